@@ -1,0 +1,40 @@
+# Shared build rules of the project's targets.
+
+# Adds each folder that already has a CMakeLists.txt.
+function(tickerlum_add_subdirectories)
+    foreach(dir IN LISTS ARGN)
+        if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            add_subdirectory(${PROJECT_SOURCE_DIR}/${dir} ${PROJECT_BINARY_DIR}/${dir})
+        endif()
+    endforeach()
+endfunction()
+
+# Our own code builds without warnings at these levels.
+function(tickerlum_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+endfunction()
+
+function(tickerlum_apply_sanitizers)
+    if(TICKERLUM_SANITIZE)
+        string(REPLACE "," ";" kinds "${TICKERLUM_SANITIZE}")
+        foreach(kind IN LISTS kinds)
+            add_compile_options(-fsanitize=${kind})
+            add_link_options(-fsanitize=${kind})
+        endforeach()
+        add_compile_options(-fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    endif()
+endfunction()
+
+# tickerlum_add_gtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [ENVIRONMENT <VAR=value...>])
+# One test program per module; every test case shows up in ctest on its own.
+function(tickerlum_add_gtest name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+    tickerlum_warnings(${name})
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 30
+        PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENVIRONMENT}" TIMEOUT 120)
+endfunction()
