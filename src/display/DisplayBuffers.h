@@ -1,0 +1,19 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Sizes of the display state the window keeps: the picture the name is drawn into, the two
+// band message buffers and the text message buffer.
+inline constexpr int kNameBitmapWidth = 84;
+inline constexpr int kNameBitmapHeight = 20;
+
+inline constexpr int32_t kBandBufferSize = 100;
+inline constexpr int32_t kBandMessageLength = 2 + kNameBitmapWidth;
+inline constexpr int32_t kTextBufferSize = 60;
+
+// One received package fits whole: the serial component's package size.
+inline constexpr int32_t kReceiveBufferSize = 4096;
+
+using BandBuffer = std::array<uint8_t, kBandBufferSize>;
+using TextBuffer = std::array<uint8_t, kTextBufferSize>;
