@@ -1,7 +1,347 @@
 #include "main.h"
 
+#include "AppTitle.h"
+#include "ErrorBox.h"
+#include "LabelButton.h"
+#include "LabeledEdit.h"
+#include "RadioGroup.h"
+#include "WindowFonts.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTreeWidget>
+
 TForm2* Form2 = nullptr;
 
-TForm2::TForm2(QWidget* Owner) : QWidget(Owner) {
-    setWindowTitle("Tickerlum");
+int16_t nextRowId = 0;
+int32_t rotationCount = 0;
+int32_t rotationIndex = 0;
+QByteArray textMessage;
+std::array<uint8_t, 100> topBand{};
+int32_t topBandLength = 0;
+std::array<uint8_t, 100> bottomBand{};
+int32_t bottomBandLength = 0;
+std::array<uint8_t, 60> textBuffer{};
+int32_t textLength = 0;
+int32_t sendStep = 0;
+bool ackReceived = false;
+
+namespace {
+
+const QColor kCream(255, 251, 240);
+const QColor kSkyBlue(166, 202, 240);
+
+struct ColumnDesign {
+    const char16_t* caption;
+    int width;
+    int minimum;
+    int maximum; // 0: none
+    Qt::Alignment alignment;
+};
+
+constexpr ColumnDesign kColumns[] = {
+    {u"id", 30, 30, 30, Qt::AlignLeft},           {u"代码", 100, 80, 0, Qt::AlignHCenter},
+    {u"股票名称", 125, 125, 0, Qt::AlignHCenter}, {u"cur_val", 1, 1, 1, Qt::AlignHCenter},
+    {u"cur_per", 1, 1, 1, Qt::AlignHCenter},      {u"start_val", 1, 1, 1, Qt::AlignLeft},
+};
+
+void setBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
 }
+
+QLabel* makeShadow(QWidget* parent, int left, int top) {
+    auto* shadow = new QLabel(parent);
+    shadow->setGeometry(left, top, 81, 36);
+    shadow->setAutoFillBackground(true);
+    // The desktop colour has no role of its own on Linux; the palette's dark shade plays it.
+    setBackground(shadow, QPalette::Window, parent->palette().color(QPalette::Dark));
+    return shadow;
+}
+
+LabelButton* makeLabelButton(QWidget* parent, const QString& caption, int left, int top,
+                             bool blackText) {
+    auto* label = new LabelButton(parent);
+    label->setGeometry(left, top, 81, 36);
+    label->setText(caption);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    label->setFont(labelButtonFont());
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, kSkyBlue);
+    palette.setColor(QPalette::WindowText,
+                     blackText ? QColor(Qt::black) : parent->palette().color(QPalette::WindowText));
+    label->setPalette(palette);
+    return label;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const QRect& geometry, const QString& text) {
+    auto* edit = new QLineEdit(text, parent);
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+// Keeps a list-view column between its designed minimum and maximum width.
+void clampColumn(QHeaderView* header, int column, int width) {
+    const ColumnDesign& design = kColumns[column];
+    int clamped = std::max(width, design.minimum);
+    if (design.maximum > 0)
+        clamped = std::min(clamped, design.maximum);
+    if (clamped != width)
+        header->resizeSection(column, clamped);
+}
+
+} // namespace
+
+TForm2::TForm2(QObject* Owner) : QWidget(nullptr) {
+    Q_UNUSED(Owner); // the application owns the window and destroys it when the loop ends
+    installWindowFontSubstitutions();
+    setWindowTitle(kAppTitle);
+    setFont(windowFont());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    resize(kDesignedClientWidth, kDesignedClientHeight);
+
+    createControls();
+    createTimers();
+    wireEvents();
+    setTabOrder();
+
+    FormCreate(this);
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::createControls() {
+    Label8 = makeShadow(this, 193, 83);
+    Label6 = makeShadow(this, 191, 26);
+    Label4 = makeShadow(this, 106, 83);
+    Label4->hide();
+    Label2 = makeShadow(this, 104, 26);
+
+    Label1 = makeLabelButton(this, QStringLiteral("Add"), 102, 24, true);
+    Label3 = makeLabelButton(this, QStringLiteral("Show"), 104, 81, false);
+    Label3->hide();
+    Label5 = makeLabelButton(this, QStringLiteral("COM"), 189, 24, true);
+    Label7 = makeLabelButton(this, QStringLiteral("Auto"), 191, 81, false);
+
+    Image2 = new QLabel(this);
+    Image2->setGeometry(306, 141, 225, 20);
+    Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    ListView1 = new QTreeWidget(this);
+    ListView1->setGeometry(8, 143, 263, 257);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setItemsExpandable(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setExpandsOnDoubleClick(false);
+    ListView1->setMinimumHeight(50);
+    ListView1->setFont(listFont());
+    ListView1->setAutoFillBackground(true);
+    setBackground(ListView1, QPalette::Base, kCream);
+    ListView1->setColumnCount(std::size(kColumns));
+    QHeaderView* header = ListView1->header();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(1);
+    header->setSectionsMovable(false);
+    QStringList captions;
+    for (const ColumnDesign& column : kColumns)
+        captions << QString::fromUtf16(column.caption);
+    ListView1->setHeaderLabels(captions);
+    for (int i = 0; i < int(std::size(kColumns)); ++i) {
+        header->resizeSection(i, kColumns[i].width);
+        ListView1->headerItem()->setTextAlignment(i, kColumns[i].alignment | Qt::AlignVCenter);
+    }
+    connect(header, &QHeaderView::sectionResized, this,
+            [header](int column, int, int width) { clampColumn(header, column, width); });
+
+    RG1 = new RadioGroup(QStringLiteral("证交所"), {QStringLiteral("沪市"), QStringLiteral("深市")},
+                         this);
+    RG1->setGeometry(9, 67, 80, 54);
+    RG1->setItemIndex(0);
+
+    LE1 = new LabeledEdit(QStringLiteral("股票代码"), this);
+    LE1->setGeometry(9, 36, 80, 21);
+    LE1->setText(QStringLiteral("600010"));
+    setBackground(LE1, QPalette::Base, kCream);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setGeometry(0, 406, 544, 19);
+
+    Button1 = new QPushButton(QStringLiteral("打开"), this);
+    Button1->setGeometry(306, 375, 75, 25);
+    Button2 = new QPushButton(QStringLiteral("发送"), this);
+    Button2->setGeometry(461, 375, 75, 25);
+
+    Edit2 = makeEdit(this, QRect(306, 167, 225, 21), QStringLiteral("0123456789"));
+    setBackground(Edit2, QPalette::Base, kCream);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setGeometry(306, 206, 226, 155);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setTabChangesFocus(true);
+    setBackground(Memo1, QPalette::Base, palette().color(QPalette::Button));
+
+    Edit1 = makeEdit(this, QRect(306, 111, 121, 24), QStringLiteral("Tickerlum"));
+    Edit1->setFont(nameBoxFont());
+    QPalette edit1Palette = Edit1->palette();
+    edit1Palette.setColor(QPalette::Text, Qt::black);
+    Edit1->setPalette(edit1Palette);
+}
+
+void TForm2::createTimers() {
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(100);
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(80);
+    Timer3 = new QTimer(this);
+    Timer3->setInterval(5000);
+    // Enabled from creation: it ticks as soon as the event loop runs.
+    Timer1->start();
+}
+
+void TForm2::wireEvents() {
+    // Every event runs guarded: an error that escapes its operation is shown in the error box.
+    auto guard = [this](void (TForm2::*handler)(QObject*), QObject* sender) {
+        return [this, handler, sender] { runGuarded(this, [&] { (this->*handler)(sender); }); };
+    };
+    connect(Label1, &LabelButton::clicked, this, guard(&TForm2::Label1Click, Label1));
+    connect(Label3, &LabelButton::clicked, this, guard(&TForm2::Label3Click, Label3));
+    connect(Label5, &LabelButton::clicked, this, guard(&TForm2::Label5Click, Label5));
+    connect(Label7, &LabelButton::clicked, this, guard(&TForm2::Label7Click, Label7));
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this,
+            [this] { runGuarded(this, [this] { ListView1DblClick(ListView1); }); });
+    connect(Button1, &QPushButton::clicked, this, guard(&TForm2::Button1Click, Button1));
+    connect(Button2, &QPushButton::clicked, this, guard(&TForm2::Button2Click, Button2));
+    connect(Timer1, &QTimer::timeout, this, guard(&TForm2::Timer1Timer, Timer1));
+    connect(Timer2, &QTimer::timeout, this, guard(&TForm2::Timer2Timer, Timer2));
+    connect(Timer3, &QTimer::timeout, this, guard(&TForm2::Timer3Timer, Timer3));
+
+    using Press = void (TForm2::*)(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int);
+    auto wirePress = [this](LabelButton* label, Press down, Press up) {
+        connect(label, &LabelButton::mouseDown, this,
+                [this, label, down](Qt::MouseButton b, Qt::KeyboardModifiers s, QPoint p) {
+                    (this->*down)(label, b, s, p.x(), p.y());
+                });
+        connect(label, &LabelButton::mouseUp, this,
+                [this, label, up](Qt::MouseButton b, Qt::KeyboardModifiers s, QPoint p) {
+                    (this->*up)(label, b, s, p.x(), p.y());
+                });
+    };
+    wirePress(Label1, &TForm2::Label1MouseDown, &TForm2::Label1MouseUp);
+    wirePress(Label3, &TForm2::Label3MouseDown, &TForm2::Label3MouseUp);
+    wirePress(Label5, &TForm2::Label5MouseDown, &TForm2::Label5MouseUp);
+    wirePress(Label7, &TForm2::Label7MouseDown, &TForm2::Label7MouseUp);
+}
+
+void TForm2::setTabOrder() {
+    QWidget* order[] = {ListView1, RG1->item(0), RG1->item(1), LE1,  Button1,
+                        Button2,   Edit2,        Memo1,        Edit1};
+    for (size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+QString TForm2::statusText() const {
+    return StatusBar1->currentMessage();
+}
+
+void TForm2::setStatusText(const QString& text) {
+    StatusBar1->showMessage(text);
+}
+
+// Start-up narrows the window to its user panel: only the panel and the status bar stay in view.
+void TForm2::FormCreate(QObject* Sender) {
+    Q_UNUSED(Sender);
+    applyNarrowWidth();
+}
+
+void TForm2::applyNarrowWidth() {
+    const int frame = frameGeometry().width() - geometry().width();
+    narrowClientWidth_ = kNarrowOuterWidth - frame;
+    if (!isMaximized())
+        setFixedSize(narrowClientWidth_, height());
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The frame's thickness is only known once the window is on screen.
+    if (frameGeometry().width() != kNarrowOuterWidth && !isMaximized())
+        applyNarrowWidth();
+}
+
+void TForm2::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    if (isMaximized()) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else if (!isMinimized()) {
+        setFixedSize(narrowClientWidth_, kDesignedClientHeight);
+    }
+}
+
+void TForm2::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The status bar is attached to the bottom edge at the full client width.
+    StatusBar1->setGeometry(0, height() - StatusBar1->height(), width(), StatusBar1->height());
+}
+
+// Press effect: a pressed label moves 3 pixels down, then 3 to the right, over its shadow.
+static void pressLabel(QWidget* label) {
+    label->move(label->x(), label->y() + 3);
+    label->move(label->x() + 3, label->y());
+}
+
+static void releaseLabel(QWidget* label) {
+    label->move(label->x(), label->y() - 3);
+    label->move(label->x() - 3, label->y());
+}
+
+void TForm2::Label1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    pressLabel(Label1);
+}
+void TForm2::Label1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    releaseLabel(Label1);
+}
+void TForm2::Label3MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    pressLabel(Label3);
+}
+void TForm2::Label3MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    releaseLabel(Label3);
+}
+void TForm2::Label5MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    pressLabel(Label5);
+}
+void TForm2::Label5MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    releaseLabel(Label5);
+}
+void TForm2::Label7MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    pressLabel(Label7);
+}
+void TForm2::Label7MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    releaseLabel(Label7);
+}
+
+// Handlers whose work arrives with the quotes, display and serial parts.
+void TForm2::Label1Click(QObject*) {}
+void TForm2::Label3Click(QObject*) {}
+void TForm2::Label5Click(QObject*) {}
+void TForm2::Label7Click(QObject*) {}
+void TForm2::ListView1DblClick(QObject*) {}
+void TForm2::Button1Click(QObject*) {}
+void TForm2::Button2Click(QObject*) {}
+void TForm2::Timer1Timer(QObject*) {}
+void TForm2::Timer2Timer(QObject*) {}
+void TForm2::Timer3Timer(QObject*) {}

@@ -1,12 +1,121 @@
 #pragma once
 
-#include <QWidget>
+// The main window's unit: the window class, its one instance and the state its operations share.
 
-// The main window.
+#include <QByteArray>
+#include <QImage>
+#include <QPoint>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+class LabelButton;
+class LabeledEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTreeWidget;
+class RadioGroup;
+
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget* Owner = nullptr);
+    static constexpr int kDesignedClientWidth = 544;
+    static constexpr int kDesignedClientHeight = 425;
+    static constexpr int kNarrowOuterWidth = 290;
+
+    explicit TForm2(QObject* Owner = nullptr);
+    ~TForm2() override;
+
+    // Controls, in creation order, which is also their stacking order.
+    QLabel* Label8;
+    QLabel* Label6;
+    QLabel* Label4;
+    QLabel* Label2;
+    LabelButton* Label1;
+    LabelButton* Label3;
+    LabelButton* Label5;
+    LabelButton* Label7;
+    QLabel* Image2;
+    QTreeWidget* ListView1;
+    RadioGroup* RG1;
+    LabeledEdit* LE1;
+    QStatusBar* StatusBar1;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QLineEdit* Edit2;
+    QPlainTextEdit* Memo1;
+    QLineEdit* Edit1;
+
+    QTimer* Timer1;
+    QTimer* Timer2;
+    QTimer* Timer3;
+
+    // Event handlers. Each takes the control that raised the event and ignores it.
+    void FormCreate(QObject* Sender);
+    void Label1Click(QObject* Sender);
+    void Label3Click(QObject* Sender);
+    void Label5Click(QObject* Sender);
+    void Label7Click(QObject* Sender);
+    void ListView1DblClick(QObject* Sender);
+    void Button1Click(QObject* Sender);
+    void Button2Click(QObject* Sender);
+    void Timer1Timer(QObject* Sender);
+    void Timer2Timer(QObject* Sender);
+    void Timer3Timer(QObject* Sender);
+
+    void Label1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                         int X, int Y);
+    void Label1MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                       int Y);
+    void Label3MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                         int X, int Y);
+    void Label3MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                       int Y);
+    void Label5MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                         int X, int Y);
+    void Label5MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                       int Y);
+    void Label7MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                         int X, int Y);
+    void Label7MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                       int Y);
+
+    // The status bar's one text.
+    QString statusText() const;
+    void setStatusText(const QString& text);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    void createTimers();
+    void wireEvents();
+    void setTabOrder();
+    void applyNarrowWidth();
+
+    int narrowClientWidth_ = kNarrowOuterWidth;
 };
 
+// The one main window, created at start-up.
 extern TForm2* Form2;
+
+// State the window's operations share. Zero or empty at start; only the GUI thread touches it.
+extern int16_t nextRowId;
+extern int32_t rotationCount;
+extern int32_t rotationIndex;
+extern QByteArray textMessage; // 8-bit GBK text
+extern std::array<uint8_t, 100> topBand;
+extern int32_t topBandLength;
+extern std::array<uint8_t, 100> bottomBand;
+extern int32_t bottomBandLength;
+extern std::array<uint8_t, 60> textBuffer;
+extern int32_t textLength;
+extern int32_t sendStep;
+extern bool ackReceived;
