@@ -1,0 +1,25 @@
+#pragma once
+
+#include <atomic>
+
+// The three mark bytes as the decoder reads them: at every byte, so that a change made from
+// another thread applies from the next byte handled, even inside a frame. Relaxed atomics
+// because no other data hangs on a mark's value; they only keep reads from tearing.
+class FrameMarks {
+public:
+    FrameMarks() = default;
+    FrameMarks(unsigned char head, unsigned char tail, unsigned char ctrl)
+        : _head(head), _tail(tail), _ctrl(ctrl) {}
+
+    unsigned char head() const noexcept { return _head.load(std::memory_order_relaxed); }
+    unsigned char tail() const noexcept { return _tail.load(std::memory_order_relaxed); }
+    unsigned char ctrl() const noexcept { return _ctrl.load(std::memory_order_relaxed); }
+    void setHead(unsigned char v) noexcept { _head.store(v, std::memory_order_relaxed); }
+    void setTail(unsigned char v) noexcept { _tail.store(v, std::memory_order_relaxed); }
+    void setCtrl(unsigned char v) noexcept { _ctrl.store(v, std::memory_order_relaxed); }
+
+private:
+    std::atomic<unsigned char> _head{0xEB};
+    std::atomic<unsigned char> _tail{0xEE};
+    std::atomic<unsigned char> _ctrl{0xEC};
+};
