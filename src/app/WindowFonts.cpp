@@ -31,10 +31,3 @@ QFont labelButtonFont() {
 QFont listFont() {
     return tahoma(16);
 }
-
-QFont nameBoxFont() {
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(16);
-    font.setStyleStrategy(QFont::NoAntialias);
-    return font;
-}

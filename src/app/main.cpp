@@ -1,15 +1,21 @@
 #include "main.h"
 
 #include "AppTitle.h"
+#include "BandPacker.h"
+#include "DisplaySequence.h"
 #include "ErrorBox.h"
 #include "LabelButton.h"
 #include "LabeledEdit.h"
+#include "NameFont.h"
+#include "NameRenderer.h"
 #include "RadioGroup.h"
+#include "TextBuffer.h"
 #include "WindowFonts.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -102,6 +108,7 @@ void clampColumn(QHeaderView* header, int column, int width) {
 TForm2::TForm2(QObject* Owner) : QWidget(nullptr) {
     Q_UNUSED(Owner); // the application owns the window and destroys it when the loop ends
     installWindowFontSubstitutions();
+    const NameFontResolution nameFont = installNameFont();
     setWindowTitle(kAppTitle);
     setFont(windowFont());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -115,6 +122,9 @@ TForm2::TForm2(QObject* Owner) : QWidget(nullptr) {
     setTabOrder();
 
     FormCreate(this);
+
+    if (!nameFont.songFace)
+        setStatusText(QStringLiteral("未找到宋体字库，名称以 %1 显示").arg(nameFont.family));
 }
 
 TForm2::~TForm2() = default;
@@ -336,7 +346,6 @@ void TForm2::Label7MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int
 
 // Handlers whose work arrives with the quotes, display and serial parts.
 void TForm2::Label1Click(QObject*) {}
-void TForm2::Label3Click(QObject*) {}
 void TForm2::Label5Click(QObject*) {}
 void TForm2::Label7Click(QObject*) {}
 void TForm2::ListView1DblClick(QObject*) {}
@@ -345,3 +354,17 @@ void TForm2::Button2Click(QObject*) {}
 void TForm2::Timer1Timer(QObject*) {}
 void TForm2::Timer2Timer(QObject*) {}
 void TForm2::Timer3Timer(QObject*) {}
+
+// Show: draws the name box into the device picture, packs the two band messages, takes the text
+// message, and starts the display sequence. Nothing is sent from here.
+void TForm2::Label3Click(QObject*) {
+    Image2->resize(kNameBitmapWidth, kNameBitmapHeight);
+    renderName(nameBitmap_, Edit1->text(), Edit1->font());
+    Image2->setPixmap(QPixmap::fromImage(nameBitmap_));
+    packBands(nameBitmap_, topBand, topBandLength, bottomBand, bottomBandLength);
+    copyTextMessage(textMessage, textBuffer, textLength);
+    startSequence(sendStep, ackReceived);
+    // Enabling a running timer leaves its period running on.
+    if (!Timer2->isActive())
+        Timer2->start();
+}

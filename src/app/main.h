@@ -101,6 +101,7 @@ private:
     void applyNarrowWidth();
 
     int narrowClientWidth_ = kNarrowOuterWidth;
+    QImage nameBitmap_; // the bitmap of Image2, created at the first Show
 };
 
 // The one main window, created at start-up.

@@ -230,3 +230,43 @@ TEST_F(MainWindowTest, AnErrorInAnEventIsShownAndTheProgramGoesOn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ShowRendersTheNameBoxAndStartsTheSequence) {
+    EXPECT_EQ(form->Image2->size(), QSize(225, 20));
+    textMessage = "13#2.180#2.170#-0.45%#";
+    form->Label3Click(form.get());
+
+    EXPECT_EQ(form->Image2->size(), QSize(84, 20));
+    ASSERT_FALSE(form->Image2->pixmap().isNull());
+    EXPECT_EQ(form->Image2->pixmap().size(), QSize(84, 20));
+    EXPECT_EQ(topBandLength, 86);
+    EXPECT_EQ(bottomBandLength, 86);
+    EXPECT_EQ(topBand[1], 0);
+    EXPECT_EQ(bottomBand[1], 1);
+    // "Tickerlum" leaves dark pixels in both bands.
+    EXPECT_NE(std::count(topBand.begin() + 2, topBand.begin() + 86, 0), 84);
+    EXPECT_NE(std::count(bottomBand.begin() + 2, bottomBand.begin() + 86, 0), 84);
+    EXPECT_EQ(textLength, 22);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(textBuffer.data()), 23),
+              QByteArray("13#2.180#2.170#-0.45%#", 23));
+    EXPECT_EQ(sendStep, 3);
+    EXPECT_TRUE(ackReceived);
+    EXPECT_TRUE(form->Timer2->isActive());
+
+    // An empty name box gives empty bands; the text buffer keeps its message when the next one
+    // is empty.
+    const auto firstTop = topBand;
+    form->Edit1->clear();
+    textMessage.clear();
+    form->Label3Click(form.get());
+    EXPECT_EQ(std::count(topBand.begin() + 2, topBand.begin() + 86, 0), 84);
+    EXPECT_EQ(textLength, 0);
+    EXPECT_EQ(textBuffer[0], '1');
+    form->Edit1->setText("Tickerlum");
+    form->Label3Click(form.get());
+    EXPECT_EQ(topBand, firstTop);
+}
+
+} // namespace
