@@ -1,0 +1,74 @@
+#include "HttpClient.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+namespace {
+
+// Deletes the reply on every way out of get(), exceptions included.
+struct ReplyReleaser {
+    QPointer<QNetworkReply>& reply;
+    ~ReplyReleaser() {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+
+HttpError statusError(const QNetworkReply& reply, int status) {
+    const QByteArray reason =
+        reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toUtf8();
+    return HttpError("HTTP/1.1 " + std::to_string(status) + " " + reason.toStdString());
+}
+
+} // namespace
+
+HttpClient::HttpClient(QObject* parent)
+    : QObject(parent), m_manager(new QNetworkAccessManager(this)) {
+    m_manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_manager->setCookieJar(new QNetworkCookieJar(m_manager));
+}
+
+QByteArray HttpClient::get(const QUrl& url) {
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "text/html, */*");
+    request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+
+    QPointer<QNetworkReply> reply = m_manager->get(request);
+    ReplyReleaser releaser{reply};
+    // Qt stops reading from the socket once this much waits, so a huge body cannot fill memory.
+    reply->setReadBufferSize(maxBodySize + 1);
+
+    bool tooLarge = false;
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
+    connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        if (reply->bytesAvailable() > maxBodySize) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    if (!reply->isFinished())
+        loop.exec();
+
+    if (!reply)
+        throw HttpError("The request to " + url.toString().toStdString() + " was cancelled");
+    if (tooLarge)
+        throw HttpError("The answer from " + url.toString().toStdString() + " is larger than " +
+                        std::to_string(maxBodySize) + " bytes");
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 0 && (status < 200 || status > 299))
+        throw statusError(*reply, status);
+    if (reply->error() != QNetworkReply::NoError)
+        throw HttpError(reply->errorString().toStdString());
+    return reply->readAll();
+}

@@ -1,0 +1,12 @@
+#include "QuoteFields.h"
+
+const QByteArray& QuoteFields::at(int i) const {
+    static const QByteArray empty;
+    return i >= 0 && i < n ? slot[size_t(i)] : empty;
+}
+
+void QuoteFields::clear() {
+    for (QByteArray& text : slot)
+        text.clear();
+    n = 0;
+}

@@ -1,0 +1,19 @@
+#include "StockRow.h"
+
+#include "Gbk.h"
+
+QByteArray stockKey(int exchangeItem, const QString& code) {
+    return toGbk((exchangeItem == 1 ? QStringLiteral("sz") : QStringLiteral("sh")) + code);
+}
+
+QByteArray rotationTextMessage(const QString& previousClose, const QString& currentPrice,
+                               const QString& percentChange) {
+    return "13#" + ("Prev: " + toGbk(previousClose) + "#") +
+           ("Open: " + toGbk(currentPrice) + "#") + ("PCT : " + toGbk(percentChange) + "#");
+}
+
+QByteArray shortTextMessage(const QString& previousClose, const QString& currentPrice,
+                            const QString& percentChange) {
+    return "13#" + toGbk(previousClose) + "#" + toGbk(currentPrice) + "#" + toGbk(percentChange) +
+           "#";
+}

@@ -1,0 +1,125 @@
+#include "PercentChange.h"
+
+#include "Gbk.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <clocale>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+struct ChangeCase {
+    const char* current;
+    const char* previous;
+    const char* expected;
+};
+
+const ChangeCase changeCases[] = {
+    {"2.170", "2.180", "-0.45"}, // r = -45.87...
+    {"10.38", "10.25", "1.26"},  // r = 126.82...
+    {"12.50", "12.50", "0"},
+    {"0.000", "5.230", "-100"},
+    {"1.004587", "1", "0.45"}, // truncated toward zero, not rounded, both ways
+    {"0.995413", "1", "-0.45"},
+    {"1.00055", "1", "0.05"}, // k = 5
+    {"1.10003", "1", "10"},   // k = 1000: no separator
+    {"1.02305", "1", "2.3"},  // k = 230: no trailing zero
+    {"0.99995", "1", "0"},    // -0.5 truncates to 0, not "-0"
+    {" 2.170 ", "+2.180", "-0.45"},
+    {"2.17e0", ".218E1", "-0.45"},
+    {"3.", "2", "50"},
+    {"214749.36475", "1", "21474836.47"},  // k = 2^31 - 1
+    {"-214747.3648", "1", "-21474836.48"}, // k = -2^31
+};
+
+class ChangeTable : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ChangeTable, FormatsTruncatedHundredths) {
+    const ChangeCase& c = GetParam();
+    EXPECT_EQ(formatPercentChange(c.current, c.previous).toStdString(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, ChangeTable, testing::ValuesIn(changeCases));
+
+struct ErrorCase {
+    QByteArray current;
+    QByteArray previous;
+    FigureError::Kind kind;
+    const char* message;
+};
+
+class ChangeErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ChangeErrors, ThrowWithText) {
+    const ErrorCase& c = GetParam();
+    try {
+        formatPercentChange(c.current, c.previous);
+        FAIL() << "no error for " << c.current.toStdString() << " / " << c.previous.toStdString();
+    } catch (const FigureError& error) {
+        EXPECT_EQ(error.kind(), c.kind);
+        EXPECT_STREQ(error.what(), c.message);
+    }
+}
+
+using Kind = FigureError::Kind;
+const ErrorCase errorCases[] = {
+    {"", "2.180", Kind::NotANumber, "'' is not a valid floating point value"},
+    {"2.170", "  ", Kind::NotANumber, "'  ' is not a valid floating point value"},
+    {"abc", "2.180", Kind::NotANumber, "'abc' is not a valid floating point value"},
+    {"1,5", "2.180", Kind::NotANumber, "'1,5' is not a valid floating point value"},
+    {"2.170", "0x10", Kind::NotANumber, "'0x10' is not a valid floating point value"},
+    {"inf", "1", Kind::NotANumber, "'inf' is not a valid floating point value"},
+    {"nan", "1", Kind::NotANumber, "'nan' is not a valid floating point value"},
+    {"1e", "1", Kind::NotANumber, "'1e' is not a valid floating point value"},
+    {"1.2.3", "1", Kind::NotANumber, "'1.2.3' is not a valid floating point value"},
+    {"2.17\t", "1", Kind::NotANumber, "'2.17\t' is not a valid floating point value"},
+    {".", "1", Kind::NotANumber, "'.' is not a valid floating point value"},
+    {"1e5000", "1", Kind::NotANumber, "'1e5000' is not a valid floating point value"},
+    {toGbk(QStringLiteral("停牌")), "1", Kind::NotANumber,
+     "'停牌' is not a valid floating point value"},
+    {"2.170", "0.000", Kind::DivisionByZero, "Floating point division by zero"},
+    {"2.170", "-0", Kind::DivisionByZero, "Floating point division by zero"},
+    {"0", "0.000", Kind::InvalidOperation, "Invalid floating point operation"},
+    {"214749.3648", "1", Kind::Overflow, "Floating point overflow"}, // k would be 2^31
+    {"-214747.3649", "1", Kind::Overflow, "Floating point overflow"},
+    {"1e4000", "1e-4000", Kind::Overflow, "Floating point overflow"}, // quotient is infinite
+};
+
+INSTANTIATE_TEST_SUITE_P(Figures, ChangeErrors, testing::ValuesIn(errorCases));
+
+// Builds a German locale (decimal comma) from the system's locale sources when none is installed.
+class DecimalCommaLocale : public testing::Test {
+protected:
+    void SetUp() override {
+        saved = std::setlocale(LC_NUMERIC, nullptr);
+        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+            return;
+        ASSERT_TRUE(dir.isValid());
+        const int rc = QProcess::execute(
+            "localedef", {"-i", "de_DE", "-f", "UTF-8", dir.filePath("de_DE.UTF-8")});
+        if (rc != 0)
+            GTEST_SKIP() << "no decimal-comma locale can be made here";
+        qputenv("LOCPATH", dir.path().toLocal8Bit());
+        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+            GTEST_SKIP() << "no decimal-comma locale can be made here";
+    }
+    void TearDown() override {
+        std::setlocale(LC_NUMERIC, saved.c_str());
+        qunsetenv("LOCPATH");
+    }
+
+    std::string saved;
+    QTemporaryDir dir;
+};
+
+TEST_F(DecimalCommaLocale, FullStopStaysTheSeparator) {
+    ASSERT_EQ(std::strtod("0,5", nullptr), 0.5); // the locale is in force
+    for (const ChangeCase& c : changeCases)
+        EXPECT_EQ(formatPercentChange(c.current, c.previous).toStdString(), c.expected);
+    EXPECT_THROW(formatPercentChange("1,5", "1"), FigureError);
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#include "QuoteService.h"
+
+#include "Gbk.h"
+#include "StockRow.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(QuoteBaseAddress, AcceptsAbsoluteHttpUrlsEndingInSlash) {
+    for (const char* text :
+         {"http://127.0.0.1:18330/", "http://quotes.example/q/", "http://[::1]:8080/"})
+        EXPECT_EQ(parseQuoteBaseAddress(text).toEncoded(), text);
+}
+
+TEST(QuoteBaseAddress, RefusesOtherTextsWithAClearMessage) {
+    for (const char* text :
+         {"http://127.0.0.1:18330", "127.0.0.1:18330/", "/list/", "ftp://127.0.0.1/", "http:///",
+          "http://host/?a=1/", "http://host/#x/", "http://ho st/", "not a url"}) {
+        try {
+            parseQuoteBaseAddress(text);
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const QuoteAddressError& error) {
+            EXPECT_NE(std::string(error.what()).find(text), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("TICKERLUM_QUOTE_BASE"), std::string::npos);
+        }
+    }
+}
+
+TEST(QuoteBaseAddress, ComesFromTheEnvironment) {
+    qunsetenv("TICKERLUM_QUOTE_BASE");
+    EXPECT_EQ(quoteBaseAddress().toEncoded(), "http://127.0.0.1:18330/");
+    qputenv("TICKERLUM_QUOTE_BASE", "http://10.1.2.3:80/quotes/");
+    EXPECT_EQ(quoteBaseAddress().toEncoded(), "http://10.1.2.3:80/quotes/");
+    qputenv("TICKERLUM_QUOTE_BASE", "http://10.1.2.3/quotes");
+    EXPECT_THROW(quoteBaseAddress(), QuoteAddressError);
+    qunsetenv("TICKERLUM_QUOTE_BASE");
+}
+
+TEST(QuoteRequestUrl, KeepsTypedTextInsideTheLastSegment) {
+    const QUrl base("http://127.0.0.1:18330/q/");
+    struct {
+        QByteArray key;
+        QByteArray url;
+    } cases[] = {
+        {"sh600010", "http://127.0.0.1:18330/q/list=sh600010"},
+        {"sh60 0/1?x", "http://127.0.0.1:18330/q/list=sh60%200%2F1%3Fx"},
+        {"sh../#%41", "http://127.0.0.1:18330/q/list=sh..%2F%23%2541"},
+        {toGbk(QStringLiteral("sh六")), "http://127.0.0.1:18330/q/list=sh%C1%F9"},
+    };
+    for (const auto& c : cases) {
+        const QUrl url = quoteRequestUrl(base, c.key);
+        EXPECT_EQ(url.toEncoded(), c.url);
+        EXPECT_EQ(url.path(QUrl::FullyEncoded).count('/'), 2);
+        EXPECT_FALSE(url.hasQuery());
+        EXPECT_FALSE(url.hasFragment());
+    }
+}
+
+TEST(StockRow, KeyFromExchangeItemAndCode) {
+    EXPECT_EQ(stockKey(0, "600010"), "sh600010");
+    EXPECT_EQ(stockKey(1, "000001"), "sz000001");
+    EXPECT_EQ(stockKey(2, "600010"), "sh600010");
+    EXPECT_EQ(stockKey(-1, "600010"), "sh600010");
+    EXPECT_EQ(stockKey(0, QStringLiteral("六 0")), "sh" + toGbk(QStringLiteral("六 0")));
+}
+
+TEST(StockRow, TextMessages) {
+    EXPECT_EQ(rotationTextMessage("2.180", "2.170", "-0.45%"),
+              QByteArray("13#Prev: 2.180#Open: 2.170#PCT : -0.45%#"));
+    EXPECT_EQ(rotationTextMessage("2.180", "2.170", "-0.45%").size(), 40);
+    EXPECT_EQ(rotationTextMessage("2.180", "2.170", "-0.45 %"),
+              QByteArray("13#Prev: 2.180#Open: 2.170#PCT : -0.45 %#"));
+    EXPECT_EQ(shortTextMessage("2.180", "2.170", "-0.45%"), QByteArray("13#2.180#2.170#-0.45%#"));
+    EXPECT_EQ(shortTextMessage(QStringLiteral("停"), "", ""),
+              "13#" + toGbk(QStringLiteral("停")) + "###");
+}
+
+} // namespace
