@@ -1,0 +1,466 @@
+#include "TComm32.h"
+
+#include "ByteRing.h"
+#include "CommPortName.h"
+#include "EComm32Error.h"
+#include "TermiosLine.h"
+#include "TermiosSpeed.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <fcntl.h>
+#include <new>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::chrono::milliseconds kThreadEndTimeout{500};
+
+void wake(int eventFd) {
+    const std::uint64_t one = 1;
+    // The counter only saturates after 2^64 - 1 wake-ups, so a failed write cannot lose one.
+    [[maybe_unused]] const ssize_t n = ::write(eventFd, &one, sizeof one);
+}
+
+void drainWakeups(int eventFd) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(eventFd, &count, sizeof count);
+}
+
+constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
+
+std::size_t queueSize(unsigned long wanted) {
+    return std::max<unsigned long>(wanted, CommLineSettings::kMinQueueSize);
+}
+
+} // namespace
+
+// Everything the threads use. Shared by the engine and its threads, so that a thread that did
+// not end in time can still finish safely after the engine has given the port up.
+struct TComm32::Port {
+    std::string name;
+    TObject* sender = nullptr;
+    std::shared_ptr<NotifySlot> notify;
+
+    int fd = -1;
+    int readerWake = -1;
+    int writerWake = -1;
+    termios saved{};
+    bool restoreSaved = false;
+
+    std::mutex inMutex;
+    ByteRing in;
+    bool inStalled = false; // the reader stopped taking bytes from the driver: no room
+    std::mutex outMutex;
+    ByteRing out;
+
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> lost{false};
+    std::atomic<bool> txEmpty{false}; // for the reader to report
+
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    bool readerDone = false;
+    bool writerDone = false;
+
+    std::thread reader;
+    std::thread writer;
+
+    Port() = default;
+    Port(const Port&) = delete;
+    Port& operator=(const Port&) = delete;
+
+    ~Port() {
+        if (fd >= 0) {
+            ::ioctl(fd, TIOCNXCL);
+            if (restoreSaved)
+                ::tcsetattr(fd, TCSANOW, &saved);
+            ::close(fd); // also releases the flock
+        }
+        for (const int eventFd : {readerWake, writerWake}) {
+            if (eventFd >= 0)
+                ::close(eventFd);
+        }
+    }
+
+    void markDone(bool Port::*flag) {
+        {
+            std::lock_guard lock(doneMutex);
+            this->*flag = true;
+        }
+        doneChanged.notify_all();
+    }
+
+    void waitDone(bool Port::*flag) {
+        std::unique_lock lock(doneMutex);
+        doneChanged.wait(lock, [&] { return this->*flag; });
+    }
+
+    bool waitDone(bool Port::*flag, std::chrono::milliseconds timeout) {
+        std::unique_lock lock(doneMutex);
+        return doneChanged.wait_for(lock, timeout, [&] { return this->*flag; });
+    }
+
+    // Moves what the driver holds into the input buffer. Returns the bytes taken; sets hangUp
+    // when the device has gone.
+    std::size_t fillInput(bool& hangUp) {
+        std::lock_guard lock(inMutex);
+        std::size_t total = 0;
+        while (in.room() > 0) {
+            const std::span<std::uint8_t> room = in.back();
+            const ssize_t n = ::read(fd, room.data(), room.size());
+            if (n > 0) {
+                in.commit(static_cast<std::size_t>(n));
+                total += static_cast<std::size_t>(n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else {
+                // 0 is end of file on a terminal set to wait for one byte: the line hung up.
+                hangUp = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+                break;
+            }
+        }
+        return total;
+    }
+
+    // Hands buffered bytes to the driver until it is full. Returns whether the buffer ran
+    // empty through this call; sets hangUp when the device has gone.
+    bool drainOutput(bool& hangUp) {
+        std::lock_guard lock(outMutex);
+        bool wrote = false;
+        while (!out.empty()) {
+            const std::span<const std::uint8_t> bytes = out.front();
+            const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+            if (n > 0) {
+                out.consume(static_cast<std::size_t>(n));
+                wrote = true;
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else {
+                hangUp = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
+                break;
+            }
+        }
+        return wrote && out.empty();
+    }
+};
+
+TComm32::TComm32() = default;
+
+TComm32::~TComm32() {
+    try {
+        Close();
+    } catch (const EComm32Error&) {
+        // A thread that did not end in time finishes on its own; nothing else can be done.
+    }
+}
+
+std::shared_ptr<TComm32::Port> TComm32::currentPort() const {
+    std::lock_guard lock(portMutex_);
+    return port_;
+}
+
+bool TComm32::isOpen() const {
+    const std::shared_ptr<Port> port = currentPort();
+    return port && !port->lost;
+}
+
+void TComm32::Open(const std::string& portName, const CommLineSettings& settings) {
+    Close();
+    auto port = std::make_shared<Port>();
+    port->name = portName;
+    port->sender = this;
+    port->notify = notify_;
+    const auto fail = [&](int code) { throw EComm32Error(code, portName); };
+
+    const std::optional<std::string> path = commPortDevicePath(portName);
+    if (!path)
+        fail(EComm32Error::OpenPort);
+    port->fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // Another holder of the device is refused like a missing device. The lock covers programs
+    // that take it too; TIOCEXCL refuses later opens of the terminal by everyone but root.
+    if (port->fd < 0 || ::flock(port->fd, LOCK_EX | LOCK_NB) != 0)
+        fail(EComm32Error::OpenPort);
+    ::ioctl(port->fd, TIOCEXCL);
+
+    termios current{};
+    if (::tcgetattr(port->fd, &current) != 0)
+        fail(EComm32Error::ReadParameters);
+    port->saved = current;
+    port->restoreSaved = true;
+    if (settings.dataBits < 5 || settings.dataBits > 8 || settings.baud == 0)
+        fail(EComm32Error::SetParameters);
+    const termios wanted = rawLineTermios(current, settings);
+    if (::tcsetattr(port->fd, TCSANOW, &wanted) != 0)
+        fail(EComm32Error::SetParameters);
+    if (standardSpeedConstant(settings.baud) == B0 && !setCustomSpeed(port->fd, settings.baud))
+        fail(EComm32Error::SetParameters);
+    termios applied{};
+    if (::tcgetattr(port->fd, &applied) != 0)
+        fail(EComm32Error::ReadParameters);
+    if (!sameLineFlags(wanted, applied, isPseudoTerminal(port->fd)))
+        fail(EComm32Error::SetParameters);
+    // Pseudo-terminals have no modem lines; that is no reason to refuse them.
+    const int lines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(port->fd, TIOCMBIS, &lines);
+
+    try {
+        port->in.resize(queueSize(settings.inQueueSize));
+    } catch (const std::exception&) {
+        fail(EComm32Error::ReadBufferInit);
+    }
+    try {
+        port->out.resize(queueSize(settings.outQueueSize));
+    } catch (const std::exception&) {
+        fail(EComm32Error::WriteBufferInit);
+    }
+    port->readerWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (port->readerWake < 0)
+        fail(EComm32Error::CreateReadEvent);
+    port->writerWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (port->writerWake < 0)
+        fail(EComm32Error::CreateWriteEvent);
+
+    try {
+        port->reader = std::thread(readerLoop, port);
+    } catch (const std::system_error&) {
+        fail(EComm32Error::CreateReadThread);
+    }
+    try {
+        port->writer = std::thread(writerLoop, port);
+    } catch (const std::system_error&) {
+        port->stopping = true;
+        wake(port->readerWake);
+        port->reader.join();
+        fail(EComm32Error::CreateWriteThread);
+    }
+    {
+        std::lock_guard lock(portMutex_);
+        port_ = std::move(port);
+    }
+    notify_->call(this, EV_MODEMCHANGE);
+}
+
+void TComm32::Close() {
+    std::shared_ptr<Port> port;
+    {
+        std::lock_guard lock(portMutex_);
+        port = std::move(port_);
+    }
+    if (!port)
+        return;
+    port->stopping = true;
+    wake(port->readerWake);
+    wake(port->writerWake);
+
+    int code = 0;
+    // A handler on the reader thread may close the port; that thread ends when it returns.
+    if (port->reader.get_id() == std::this_thread::get_id()) {
+        port->reader.detach();
+    } else if (port->waitDone(&Port::readerDone, kThreadEndTimeout)) {
+        port->reader.join();
+    } else {
+        port->reader.detach();
+        code = EComm32Error::CloseReadThread;
+    }
+    if (port->waitDone(&Port::writerDone, kThreadEndTimeout)) {
+        port->writer.join();
+    } else {
+        port->writer.detach();
+        if (code == 0)
+            code = EComm32Error::CloseWriteThread;
+    }
+    const std::string name = port->name;
+    port.reset();
+    notify_->call(this, EV_MODEMCHANGE);
+    if (code != 0)
+        throw EComm32Error(code, name);
+}
+
+void TComm32::setQueueSizes(unsigned long inQueueSize, unsigned long outQueueSize) {
+    const std::shared_ptr<Port> port = currentPort();
+    if (!port)
+        return;
+    try {
+        {
+            std::lock_guard lock(port->inMutex);
+            port->in.resize(queueSize(inQueueSize));
+            if (port->inStalled && port->in.room() > 0)
+                wake(port->readerWake);
+        }
+        std::lock_guard lock(port->outMutex);
+        port->out.resize(queueSize(outQueueSize));
+    } catch (const std::exception&) {
+        throw EComm32Error(EComm32Error::OutOfMemory, port->name);
+    }
+}
+
+long TComm32::inQueueCount() const {
+    const std::shared_ptr<Port> port = currentPort();
+    if (!port)
+        return 0;
+    std::lock_guard lock(port->inMutex);
+    return static_cast<long>(port->in.size());
+}
+
+long TComm32::outQueueCount() const {
+    const std::shared_ptr<Port> port = currentPort();
+    if (!port)
+        return 0;
+    std::lock_guard lock(port->outMutex);
+    return static_cast<long>(port->out.size());
+}
+
+long TComm32::Read(void* buf, long size) {
+    const std::shared_ptr<Port> port = currentPort();
+    if (!port || buf == nullptr || size <= 0)
+        return 0;
+    std::lock_guard lock(port->inMutex);
+    const std::size_t n =
+        port->in.pop(static_cast<std::uint8_t*>(buf), static_cast<std::size_t>(size));
+    if (n > 0 && port->inStalled) {
+        port->inStalled = false;
+        wake(port->readerWake);
+    }
+    return static_cast<long>(n);
+}
+
+long TComm32::Write(const void* buf, long len) {
+    const std::shared_ptr<Port> port = currentPort();
+    if (!port || port->lost || buf == nullptr || len <= 0)
+        return 0;
+    std::size_t n = 0;
+    {
+        std::lock_guard lock(port->outMutex);
+        n = port->out.push(static_cast<const std::uint8_t*>(buf), static_cast<std::size_t>(len));
+    }
+    if (n > 0)
+        wake(port->writerWake);
+    return static_cast<long>(n);
+}
+
+void TComm32::PurgeRead(bool /*Abort*/) {
+    const std::shared_ptr<Port> port = currentPort();
+    if (!port)
+        return;
+    std::lock_guard lock(port->inMutex);
+    port->in.clear();
+    ::tcflush(port->fd, TCIFLUSH);
+    if (port->inStalled) {
+        port->inStalled = false;
+        wake(port->readerWake);
+    }
+}
+
+void TComm32::PurgeWrite(bool /*Abort*/) {
+    const std::shared_ptr<Port> port = currentPort();
+    if (!port)
+        return;
+    bool dropped = false;
+    {
+        std::lock_guard lock(port->outMutex);
+        dropped = !port->out.empty();
+        port->out.clear();
+        ::tcflush(port->fd, TCOFLUSH);
+    }
+    if (dropped) {
+        port->txEmpty = true;
+        wake(port->readerWake);
+    }
+}
+
+TCommNotifyEvent TComm32::notifyHandler() const {
+    return notify_->get();
+}
+
+void TComm32::setNotifyHandler(TCommNotifyEvent handler) {
+    notify_->set(std::move(handler));
+}
+
+void TComm32::readerLoop(const std::shared_ptr<Port>& port) {
+    bool hangUp = false;
+    while (!port->stopping && !port->lost && !hangUp) {
+        bool wantInput = false;
+        {
+            std::lock_guard lock(port->inMutex);
+            wantInput = port->in.room() > 0;
+            port->inStalled = !wantInput;
+        }
+        // With a full buffer the device stays in the set, for its hang-up alone.
+        std::array<pollfd, 2> fds{{{port->fd, static_cast<short>(wantInput ? POLLIN : 0), 0},
+                                   {port->readerWake, POLLIN, 0}}};
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            hangUp = true;
+            break;
+        }
+        if (fds[1].revents != 0)
+            drainWakeups(port->readerWake);
+        if (port->stopping)
+            break;
+        int mask = 0;
+        if (fds[0].revents != 0) {
+            if (wantInput && port->fillInput(hangUp) > 0)
+                mask |= EV_RXCHAR;
+            hangUp = hangUp || (fds[0].revents & kHangUpEvents) != 0;
+        }
+        if (port->txEmpty.exchange(false))
+            mask |= EV_TXEMPTY;
+        if (mask != 0 && !port->stopping)
+            port->notify->call(port->sender, mask);
+    }
+    if ((hangUp || port->lost) && !port->stopping) {
+        port->lost = true;
+        wake(port->writerWake);
+        port->waitDone(&Port::writerDone);
+        port->notify->call(port->sender, EV_PORTLOST);
+    }
+    port->markDone(&Port::readerDone);
+}
+
+void TComm32::writerLoop(const std::shared_ptr<Port>& port) {
+    bool hangUp = false;
+    while (!port->stopping && !port->lost && !hangUp) {
+        bool pending = false;
+        {
+            std::lock_guard lock(port->outMutex);
+            pending = !port->out.empty();
+        }
+        // Without bytes to send, the device is left out: only a wake-up can bring work.
+        std::array<pollfd, 2> fds{
+            {{pending ? port->fd : -1, POLLOUT, 0}, {port->writerWake, POLLIN, 0}}};
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            hangUp = true;
+            break;
+        }
+        if (fds[1].revents != 0)
+            drainWakeups(port->writerWake);
+        if (port->stopping || port->lost)
+            break;
+        if ((fds[0].revents & POLLOUT) != 0 && port->drainOutput(hangUp)) {
+            port->txEmpty = true;
+            wake(port->readerWake);
+        }
+        hangUp = hangUp || (fds[0].revents & kHangUpEvents) != 0;
+    }
+    if (hangUp && !port->stopping) {
+        port->lost = true;
+        wake(port->readerWake);
+    }
+    port->markDone(&Port::writerDone);
+}
