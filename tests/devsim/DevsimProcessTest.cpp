@@ -1,0 +1,277 @@
+#include "DeviceCore.h"
+#include "DisplayMessages.h"
+#include "DisplayViews.h"
+#include "FrameDecoder.h"
+#include "HexBytes.h"
+#include "PackageBuffer.h"
+#include "WaitUntil.h"
+
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using ByteVector = std::vector<uint8_t>;
+
+// tickerlum-devsim as a child process on its own pseudo-terminal.
+class Devsim {
+public:
+    explicit Devsim(QStringList arguments) {
+        process_.setProgram(QStringLiteral(TICKERLUM_DEVSIM_PATH));
+        process_.setArguments(arguments);
+        process_.start();
+    }
+    ~Devsim() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    // The device path from the TICKERLUM_COM3 line, or "" if it did not come in time.
+    QString devicePath() {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (process_.canReadLine()) {
+                const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+                output_ << line;
+                if (line.startsWith(QLatin1String("TICKERLUM_COM3="))) {
+                    return line.mid(15);
+                }
+            }
+            process_.waitForReadyRead(100);
+        }
+        return {};
+    }
+    // Every stdout line so far.
+    QStringList output() {
+        process_.waitForReadyRead(0);
+        while (process_.canReadLine()) {
+            output_ << QString::fromUtf8(process_.readLine()).trimmed();
+        }
+        return output_;
+    }
+    QProcess& process() { return process_; }
+
+private:
+    QProcess process_;
+    QStringList output_;
+};
+
+// The program's end of the line: opens the device path raw, like the serial engine does.
+class Line {
+public:
+    explicit Line(const QString& path) {
+        fd_ = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd_ >= 0) {
+            termios tio{};
+            tcgetattr(fd_, &tio);
+            cfmakeraw(&tio);
+            tcsetattr(fd_, TCSANOW, &tio);
+        }
+    }
+    ~Line() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    bool isOpen() const { return fd_ >= 0; }
+
+    bool send(const ByteVector& payload) {
+        const ByteVector frame = encodeDeviceFrame(payload);
+        return ::write(fd_, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size());
+    }
+    // Reads until count bytes came or the deadline passed.
+    ByteVector read(size_t count, std::chrono::milliseconds timeout = 5000ms) {
+        ByteVector bytes;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (bytes.size() < count) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                break;
+            }
+            pollfd pfd{fd_, POLLIN, 0};
+            if (::poll(&pfd, 1, static_cast<int>(left.count())) <= 0) {
+                continue;
+            }
+            uint8_t buffer[256];
+            const ssize_t n = ::read(fd_, buffer, std::min(sizeof buffer, count - bytes.size()));
+            if (n > 0) {
+                bytes.insert(bytes.end(), buffer, buffer + n);
+            }
+        }
+        return bytes;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+QList<QJsonObject> recordLines(const QString& path) {
+    QList<QJsonObject> records;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return records;
+    }
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        if (line.endsWith('\n')) { // only whole lines
+            records << QJsonDocument::fromJson(line).object();
+        }
+    }
+    return records;
+}
+
+const char* const kRotationText = "13#Prev: 10.25#Open: 10.38#PCT : 1.26 %#";
+
+} // namespace
+
+TEST(DevsimProcess, ServesTheThreeMessagesRecordsAndDrawsThem) {
+    QTemporaryDir dir;
+    const QString record = dir.filePath("record.jsonl");
+    const QString png = dir.filePath("display.png");
+    Devsim devsim({"--record", record, "--png", png, "--png-scale", "3"});
+    const QString path = devsim.devicePath();
+    ASSERT_FALSE(path.isEmpty()) << devsim.process().readAllStandardError().toStdString();
+    EXPECT_EQ(devsim.output(), (QStringList{"Device: " + path, "TICKERLUM_COM3=" + path}));
+
+    const DisplayMessages messages(QStringLiteral("Tickerlum"), kRotationText);
+    {
+        Line line(path);
+        ASSERT_TRUE(line.isOpen());
+        for (const auto* message : {&messages.text, &messages.top, &messages.bottom}) {
+            ASSERT_TRUE(line.send(*message));
+            EXPECT_EQ(line.read(3), fromHex("DB 06 DE"));
+        }
+    }
+
+    ASSERT_TRUE(waitUntil([&] { return recordLines(record).size() == 3; }));
+    const auto records = recordLines(record);
+    const struct {
+        const char* kind;
+        const ByteVector* bytes;
+    } expected[] = {{"text", &messages.text}, {"top", &messages.top}, {"bottom", &messages.bottom}};
+    double previousT = -1;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(records[i]["kind"].toString(), expected[i].kind);
+        EXPECT_EQ(records[i]["len"].toInt(), static_cast<int>(expected[i].bytes->size()));
+        EXPECT_EQ(QByteArray::fromHex(records[i]["hex"].toString().toLatin1()),
+                  QByteArray(reinterpret_cast<const char*>(expected[i].bytes->data()),
+                             static_cast<qsizetype>(expected[i].bytes->size())));
+        EXPECT_GE(records[i]["t"].toDouble(), previousT);
+        previousT = records[i]["t"].toDouble();
+    }
+
+    // Not a terminal: one line per package.
+    ASSERT_TRUE(waitUntil([&] { return devsim.output().size() == 5; }));
+    EXPECT_TRUE(devsim.output()[2].endsWith(" text 40")) << devsim.output()[2].toStdString();
+    EXPECT_TRUE(devsim.output()[4].endsWith(" bottom 86"));
+
+    // The picture shows the name: wait for the one drawn after the lower band.
+    DeviceCore expectedDevice;
+    expectedDevice.feed(encodeDeviceFrame(messages.text));
+    expectedDevice.feed(encodeDeviceFrame(messages.top));
+    expectedDevice.feed(encodeDeviceFrame(messages.bottom));
+    const QImage wanted = displayPicture(expectedDevice.display(), 3);
+    ASSERT_TRUE(waitUntil([&] { return QImage(png) == wanted; }))
+        << "the picture file does not show the three messages";
+
+    // The device stays usable after the program let go of the line.
+    Line again(path);
+    ASSERT_TRUE(again.send(fromHex("06")));
+    EXPECT_EQ(again.read(3), fromHex("DB 06 DE"));
+
+    devsim.process().terminate();
+    ASSERT_TRUE(devsim.process().waitForFinished(5000));
+    EXPECT_EQ(devsim.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(devsim.process().exitCode(), 0);
+}
+
+TEST(DevsimProcess, AnswerOptions) {
+    QTemporaryDir dir;
+    const QString record = dir.filePath("record.jsonl");
+    Devsim devsim({"--record", record, "--ack", "4F DB", "--ack-every", "2"});
+    const QString path = devsim.devicePath();
+    ASSERT_FALSE(path.isEmpty());
+    Line line(path);
+    ASSERT_TRUE(line.send(fromHex("01")));
+    ASSERT_TRUE(waitUntil([&] { return recordLines(record).size() == 1; }));
+    ASSERT_TRUE(line.send(fromHex("02")));
+    // Had the first package been answered, its answer would come first.
+    EXPECT_EQ(line.read(5), fromHex("DB 4F DC DB DE"));
+    ASSERT_TRUE(line.send(fromHex("03")));
+    ASSERT_TRUE(line.send(fromHex("04")));
+    EXPECT_EQ(line.read(5), fromHex("DB 4F DC DB DE"));
+}
+
+TEST(DevsimProcess, DelayedAnswerComesNoEarlier) {
+    Devsim devsim({"--ack-delay", "300"});
+    const QString path = devsim.devicePath();
+    ASSERT_FALSE(path.isEmpty());
+    Line line(path);
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(line.send(fromHex("06")));
+    EXPECT_EQ(line.read(3), fromHex("DB 06 DE"));
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 300ms);
+}
+
+TEST(DevsimProcess, UnsolicitedAnswersWithNoiseStillDecode) {
+    Devsim devsim({"--unsolicited", "50", "--noise"});
+    const QString path = devsim.devicePath();
+    ASSERT_FALSE(path.isEmpty());
+    Line line(path);
+
+    PackageBuffer package(DeviceCore::kPackageSize);
+    FrameDecoder decoder;
+    decoder.attach(package.get(), DeviceCore::kPackageSize);
+    const FrameMarks marks(DeviceCore::kFrameHead, DeviceCore::kFrameTail, DeviceCore::kFrameCtrl);
+    std::vector<ByteVector> answers;
+    size_t bytes = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        const ByteVector chunk = line.read(1, 50ms);
+        bytes += chunk.size();
+        decoder.feed(chunk.data(), chunk.size(), marks, [&](const TCommPackageHead& p) {
+            answers.emplace_back(p.Data(), p.Data() + p.Length);
+        });
+        return answers.size() >= 3;
+    }));
+    for (const auto& answer : answers) {
+        EXPECT_EQ(answer, fromHex("06"));
+    }
+    EXPECT_GT(bytes, answers.size() * 3) << "noise came with the answers";
+}
+
+TEST(DevsimProcess, CommandLine) {
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        const char* output;
+    };
+    for (const Case& c :
+         {Case{{"--help"}, 0, "--unsolicited MS"}, Case{{"--bogus"}, 2, "unknown option --bogus"},
+          Case{{"--ack", "0G"}, 2, "--ack needs hex bytes"},
+          Case{{"--ack-every", "0"}, 2, "--ack-every needs"},
+          Case{{"--port", "/nonexistent/tty"}, 1, "/nonexistent/tty"}}) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        Devsim devsim(c.arguments);
+        ASSERT_TRUE(devsim.process().waitForFinished(5000));
+        EXPECT_EQ(devsim.process().exitCode(), c.exitCode);
+        const QString all = QString::fromUtf8(devsim.process().readAllStandardOutput() +
+                                              devsim.process().readAllStandardError());
+        EXPECT_TRUE(all.contains(QLatin1String(c.output))) << all.toStdString();
+    }
+}
