@@ -69,6 +69,7 @@ QByteArray HttpClient::get(const QUrl& url) {
     if (status != 0 && (status < 200 || status > 299))
         throw statusError(*reply, status);
     if (reply->error() != QNetworkReply::NoError)
-        throw HttpError(reply->errorString().toStdString());
+        throw HttpError(reply->errorString().toStdString() + " (" + url.toString().toStdString() +
+                        ")");
     return reply->readAll();
 }

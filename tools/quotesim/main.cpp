@@ -1,0 +1,108 @@
+// tickerlum-quotesim: a local quote service for tests, scripts/run and anyone without one.
+
+#include "FaultRule.h"
+#include "QuoteServer.h"
+#include "RequestLineTap.h"
+#include "StockTable.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <cstdio>
+#include <random>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void fail(const QString& message) {
+    std::fprintf(stderr, "tickerlum-quotesim: %s\n", message.toLocal8Bit().constData());
+    std::exit(2);
+}
+
+void pinQuote(StockTable& stocks, const QString& spec) {
+    const qsizetype equals = spec.indexOf(QLatin1Char('='));
+    const QStringList parts = spec.mid(equals + 1).split(QLatin1Char(','));
+    if (equals <= 0 || parts.size() != 3 || parts[0].isEmpty() || parts[1].isEmpty() ||
+        parts[2].isEmpty() || spec.contains(QLatin1Char('"')))
+        fail(QStringLiteral("--quote %1: expected KEY=NAME,PREVIOUS,CURRENT").arg(spec));
+    stocks.pin(spec.left(equals).toUtf8(), parts[0], parts[1].toUtf8(), parts[2].toUtf8());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tickerlum-quotesim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral(
+            "A local quote service on 127.0.0.1. GET <prefix>/list=<key> answers in GBK:\n"
+            "  var q_<key>=\"<name>,<open>,<previous close>,<current>,...,<date>,<time>\";\n"
+            "with 32 fields, today's date second to last. Unknown keys get var q_<key>=\"\";\n"
+            "Prices have three decimals for sh keys and two for sz keys, and move a little on\n"
+            "every request. Every answer sets the cookie tlsession=<n>.\n"
+            "On start it prints \"port <n>\" and \"base http://127.0.0.1:<n>/\" on standard "
+            "output.\n\n") +
+        FaultRule::help());
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("port"),
+         QStringLiteral("Port to listen on; 0 picks a free one (default 18330)."),
+         QStringLiteral("n"), QStringLiteral("18330")},
+        {QStringLiteral("seed"),
+         QStringLiteral("Seed of the price moves, for the same answers every run (default: "
+                        "random)."),
+         QStringLiteral("n")},
+        {QStringLiteral("quote"),
+         QStringLiteral("Answer KEY with exactly these figures, e.g. "
+                        "sh600010=包钢股份,2.180,2.170. Repeatable."),
+         QStringLiteral("KEY=NAME,PREVIOUS,CURRENT")},
+        {QStringLiteral("fault"), QStringLiteral("A fault, see above. Repeatable."),
+         QStringLiteral("KIND[:ARG][@KEY][#COUNT]")},
+        {QStringLiteral("log-requests"),
+         QStringLiteral("Write each request to standard error as one JSON line: n, method, "
+                        "target, version, key, headers.")},
+        {QStringLiteral("list"), QStringLiteral("Print the built-in stocks and exit.")},
+    });
+    parser.process(application);
+
+    bool ok = false;
+    const uint port = parser.value(QStringLiteral("port")).toUInt(&ok);
+    if (!ok || port > 65535)
+        fail(QStringLiteral("--port %1: not a port number")
+                 .arg(parser.value(QStringLiteral("port"))));
+    quint32 seed = std::random_device{}();
+    if (parser.isSet(QStringLiteral("seed"))) {
+        seed = parser.value(QStringLiteral("seed")).toUInt(&ok);
+        if (!ok)
+            fail(QStringLiteral("--seed %1: not a number")
+                     .arg(parser.value(QStringLiteral("seed"))));
+    }
+
+    StockTable stocks(seed);
+    for (const QString& spec : parser.values(QStringLiteral("quote")))
+        pinQuote(stocks, spec);
+    if (parser.isSet(QStringLiteral("list"))) {
+        for (const QString& line : stocks.describe())
+            std::printf("%s\n", line.toUtf8().constData());
+        return 0;
+    }
+    QList<FaultRule> faults;
+    try {
+        for (const QString& spec : parser.values(QStringLiteral("fault")))
+            faults << FaultRule::parse(spec);
+    } catch (const std::invalid_argument& error) {
+        fail(QString::fromUtf8(error.what()));
+    }
+
+    RequestLineTap tap;
+    if (!tap.listen(QHostAddress::LocalHost, quint16(port)))
+        fail(QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(tap.errorString()));
+    QuoteServer server(stocks, faults, parser.isSet(QStringLiteral("log-requests")));
+    server.bind(&tap);
+
+    std::printf("port %u\nbase http://127.0.0.1:%u/\n", tap.serverPort(), tap.serverPort());
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
