@@ -4,20 +4,29 @@
 #include "BandPacker.h"
 #include "DisplaySequence.h"
 #include "ErrorBox.h"
+#include "FetchQuote.h"
+#include "Gbk.h"
+#include "HttpClient.h"
 #include "LabelButton.h"
 #include "LabeledEdit.h"
+#include "MessageBox.h"
 #include "NameFont.h"
 #include "NameRenderer.h"
+#include "PercentChange.h"
+#include "QuoteService.h"
 #include "RadioGroup.h"
+#include "StockRow.h"
 #include "TextBuffer.h"
 #include "WindowFonts.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -115,6 +124,7 @@ TForm2::TForm2(QObject* Owner) : QWidget(nullptr) {
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
     resize(kDesignedClientWidth, kDesignedClientHeight);
+    quoteBase_ = quoteBaseAddress();
 
     createControls();
     createTimers();
@@ -230,8 +240,8 @@ void TForm2::wireEvents() {
     connect(Label3, &LabelButton::clicked, this, guard(&TForm2::Label3Click, Label3));
     connect(Label5, &LabelButton::clicked, this, guard(&TForm2::Label5Click, Label5));
     connect(Label7, &LabelButton::clicked, this, guard(&TForm2::Label7Click, Label7));
-    connect(ListView1, &QTreeWidget::itemDoubleClicked, this,
-            [this] { runGuarded(this, [this] { ListView1DblClick(ListView1); }); });
+    // A double click anywhere in the list counts, as on the rows themselves.
+    ListView1->viewport()->installEventFilter(this);
     connect(Button1, &QPushButton::clicked, this, guard(&TForm2::Button1Click, Button1));
     connect(Button2, &QPushButton::clicked, this, guard(&TForm2::Button2Click, Button2));
     connect(Timer1, &QTimer::timeout, this, guard(&TForm2::Timer1Timer, Timer1));
@@ -302,6 +312,13 @@ void TForm2::changeEvent(QEvent* event) {
     }
 }
 
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        runGuarded(this, [this] { ListView1DblClick(ListView1); });
+    return QWidget::eventFilter(watched, event);
+}
+
 void TForm2::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The status bar is attached to the bottom edge at the full client width.
@@ -345,15 +362,11 @@ void TForm2::Label7MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int
 }
 
 // Handlers whose work arrives with the quotes, display and serial parts.
-void TForm2::Label1Click(QObject*) {}
 void TForm2::Label5Click(QObject*) {}
-void TForm2::Label7Click(QObject*) {}
-void TForm2::ListView1DblClick(QObject*) {}
 void TForm2::Button1Click(QObject*) {}
 void TForm2::Button2Click(QObject*) {}
 void TForm2::Timer1Timer(QObject*) {}
 void TForm2::Timer2Timer(QObject*) {}
-void TForm2::Timer3Timer(QObject*) {}
 
 // Show: draws the name box into the device picture, packs the two band messages, takes the text
 // message, and starts the display sequence. Nothing is sent from here.
@@ -367,4 +380,120 @@ void TForm2::Label3Click(QObject*) {
     // Enabling a running timer leaves its period running on.
     if (!Timer2->isActive())
         Timer2->start();
+}
+
+namespace {
+
+// Columns of a stock row: the caption holds the id, sub-item k lies in column k + 1.
+enum StockColumn {
+    IdColumn = 0,
+    KeyColumn,
+    NameColumn,
+    CurrentColumn,
+    PercentColumn,
+    PreviousColumn
+};
+
+QString subItem(const QTreeWidgetItem* row, int subItemIndex) {
+    return row->text(subItemIndex + 1);
+}
+
+} // namespace
+
+// "Add": fetches the quote of the typed code and appends a stock row.
+void TForm2::Label1Click(QObject*) {
+    const QString code = LE1->text();
+    if (code.isEmpty())
+        return;
+    const int exchange = RG1->itemIndex();
+    if (exchange < 0)
+        return;
+    const QByteArray key = stockKey(exchange, code);
+
+    QuoteFields fields;
+    if (fetchQuote(IdHTTP1, quoteBase_, key, addMinimumLength, fields,
+                   [this](const QString& text) { setStatusText(text); }) != QuoteOutcome::Fields)
+        return;
+    // The change is worked out before the row exists, so a figure that is not a number leaves
+    // neither a half-filled row nor a used-up id behind.
+    const QString percent = formatPercentChange(fields.at(3), fields.at(2)) + u'%';
+
+    auto* row = new QTreeWidgetItem(ListView1);
+    row->setText(IdColumn, QString::number(nextRowId));
+    nextRowId = static_cast<int16_t>(nextRowId + 1); // wraps to -32768 after 32767
+    row->setText(KeyColumn, fromGbk(key));
+    row->setText(NameColumn, fromGbk(fields.at(0)));
+    row->setText(CurrentColumn, fromGbk(fields.at(3)));
+    row->setText(PercentColumn, percent);
+    row->setText(PreviousColumn, fromGbk(fields.at(2)));
+    for (const ColumnDesign& column : kColumns)
+        row->setTextAlignment(int(&column - kColumns), column.alignment | Qt::AlignVCenter);
+    setStatusText(QStringLiteral("获取数据成功，请查看"));
+}
+
+// "Auto": starts the rotation over the rows there are now, with one tick at once.
+void TForm2::Label7Click(QObject*) {
+    if (!portActive())
+        showMessageBox(this, kAppTitle, QStringLiteral("请先设置并连接串口!"), MessageIcon::None);
+    rotationCount = ListView1->topLevelItemCount();
+    if (rotationCount == 0)
+        return;
+    // Enabling a running timer leaves its period running on.
+    if (!Timer3->isActive())
+        Timer3->start();
+    rotationIndex = 0;
+    Timer3Timer(this);
+}
+
+// One rotation tick: shows one row and refreshes the quote of the row the next tick shows.
+void TForm2::Timer3Timer(QObject*) {
+    if (rotationCount <= 0)
+        return;
+    if (rotationIndex >= rotationCount)
+        rotationIndex = 0;
+    const QTreeWidgetItem* shown = ListView1->topLevelItem(rotationIndex);
+    Edit1->setText(subItem(shown, 1));
+    textMessage = rotationTextMessage(subItem(shown, 4), subItem(shown, 2), subItem(shown, 3));
+    ++rotationIndex;
+    Label3Click(this);
+
+    if (rotationIndex >= rotationCount)
+        rotationIndex = 0;
+    // A tick that comes due while an earlier tick's refresh still waits (a quote service slower
+    // than the period) shows its row but skips its own refresh. Running it nested would let the
+    // newer answer land first and the older one overwrite it when the outer request returns.
+    if (refreshWaiting_)
+        return;
+    refreshWaiting_ = true;
+    const auto done = qScopeGuard([this] { refreshWaiting_ = false; });
+
+    // The row is taken now: the answer goes to the row whose key was requested, whatever
+    // rotationIndex names when it arrives.
+    QTreeWidgetItem* refreshed = ListView1->topLevelItem(rotationIndex);
+    QuoteFields fields;
+    if (fetchQuote(IdHTTP1, quoteBase_, toGbk(subItem(refreshed, 0)), rotationMinimumLength, fields,
+                   [this](const QString& text) { setStatusText(text); }) != QuoteOutcome::Fields)
+        return;
+    refreshed->setText(NameColumn, fromGbk(fields.at(0)));
+    refreshed->setText(CurrentColumn, fromGbk(fields.at(3)));
+    refreshed->setText(PercentColumn,
+                       formatPercentChange(fields.at(3), fields.at(2)) + QStringLiteral(" %"));
+    refreshed->setText(PreviousColumn, fromGbk(fields.at(2)));
+    setStatusText(QStringLiteral("获取数据成功"));
+}
+
+// Double click: the first selected row's name and short text message wait for the next Show.
+void TForm2::ListView1DblClick(QObject*) {
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = ListView1->topLevelItem(i);
+        if (!row->isSelected())
+            continue;
+        Edit1->setText(subItem(row, 1));
+        textMessage = shortTextMessage(subItem(row, 4), subItem(row, 2), subItem(row, 3));
+        return;
+    }
+}
+
+bool TForm2::portActive() const {
+    return false;
 }

@@ -2,10 +2,13 @@
 
 // The main window's unit: the window class, its one instance and the state its operations share.
 
+#include "HttpClient.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QPoint>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -50,6 +53,7 @@ public:
     QPlainTextEdit* Memo1;
     QLineEdit* Edit1;
 
+    HttpClient IdHTTP1; // waits for each answer in a local event loop, so the window stays alive
     QTimer* Timer1;
     QTimer* Timer2;
     QTimer* Timer3;
@@ -89,6 +93,7 @@ public:
     void setStatusText(const QString& text);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -99,9 +104,12 @@ private:
     void wireEvents();
     void setTabOrder();
     void applyNarrowWidth();
+    bool portActive() const;
 
     int narrowClientWidth_ = kNarrowOuterWidth;
     QImage nameBitmap_; // the bitmap of Image2, created at the first Show
+    QUrl quoteBase_;
+    bool refreshWaiting_ = false; // a rotation refresh waits for its answer
 };
 
 // The one main window, created at start-up.

@@ -3,6 +3,7 @@
 #include "LabeledEdit.h"
 #include "MessageBox.h"
 #include "RadioGroup.h"
+#include "WindowFixture.h"
 #include "main.h"
 
 #include <QHeaderView>
@@ -19,29 +20,12 @@
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public WindowFixture {
 protected:
     void SetUp() override {
-        setMessageBoxHook([this](const QString& title, const QString& text, MessageIcon icon) {
-            boxes.push_back({title, text, icon});
-        });
-        form = std::make_unique<TForm2>();
-        Form2 = form.get();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        WindowFixture::SetUp();
+        createWindow();
     }
-    void TearDown() override {
-        Form2 = nullptr;
-        form.reset();
-        setMessageBoxHook({});
-    }
-
-    struct Box {
-        QString title, text;
-        MessageIcon icon;
-    };
-    std::vector<Box> boxes;
-    std::unique_ptr<TForm2> form;
 };
 
 TEST_F(MainWindowTest, StartsNarrowedToTheUserPanel) {
