@@ -4,6 +4,7 @@
 #include "FrameDecoder.h"
 #include "HexBytes.h"
 #include "PackageBuffer.h"
+#include "PtyPair.h"
 #include "WaitUntil.h"
 
 #include <QFile>
@@ -41,15 +42,15 @@ public:
         }
     }
 
-    // The device path from the TICKERLUM_COM3 line, or "" if it did not come in time.
-    QString devicePath() {
+    // The device path from the line starting with prefix, or "" if it did not come in time.
+    QString devicePath(const QString& prefix = QStringLiteral("TICKERLUM_COM3=")) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < deadline) {
             while (process_.canReadLine()) {
                 const QString line = QString::fromUtf8(process_.readLine()).trimmed();
                 output_ << line;
-                if (line.startsWith(QLatin1String("TICKERLUM_COM3="))) {
-                    return line.mid(15);
+                if (line.startsWith(prefix)) {
+                    return line.mid(prefix.size());
                 }
             }
             process_.waitForReadyRead(100);
@@ -253,6 +254,16 @@ TEST(DevsimProcess, UnsolicitedAnswersWithNoiseStillDecode) {
         EXPECT_EQ(answer, fromHex("06"));
     }
     EXPECT_GT(bytes, answers.size() * 3) << "noise came with the answers";
+}
+
+TEST(DevsimProcess, ServesAnExistingPort) {
+    PtyPair pair; // the program's side plays the master
+    Devsim devsim({"--port", QString::fromStdString(pair.slavePath())});
+    ASSERT_EQ(devsim.devicePath(QStringLiteral("Device: ")).toStdString(), pair.slavePath());
+    ASSERT_TRUE(pair.writeMaster(encodeDeviceFrame(fromHex("31 33 23 31 23"))));
+    EXPECT_EQ(pair.readMaster(3), fromHex("DB 06 DE"));
+    ASSERT_TRUE(waitUntil([&] { return devsim.output().size() == 2; }));
+    EXPECT_TRUE(devsim.output()[1].endsWith(" text 5"));
 }
 
 TEST(DevsimProcess, CommandLine) {
