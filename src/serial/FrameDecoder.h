@@ -2,9 +2,11 @@
 
 #include "FrameMarks.h"
 #include "TCommPackageHead.h"
+#include "WordScan.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // The head/tail decoder: a byte-at-a-time state machine whose state persists between calls,
 // so a frame may arrive split over any number of reads. Each byte is tested in this order, the
@@ -45,27 +47,43 @@ public:
             if (length < _capacity)
                 data[length++] = b;
         };
-        for (std::size_t i = 0; i < count; ++i) {
-            const unsigned char b = bytes[i];
-            if (!_CtrlPending && b == marks.head()) {
-                length = 0;
-                _InFrame = true;
-            } else if (_InFrame) {
-                if (_CtrlPending) {
-                    store(b);
-                    _CtrlPending = false;
-                } else if (b == marks.ctrl()) {
-                    _CtrlPending = true;
-                } else if (b == marks.tail()) {
-                    _RxPackage->Length = length;
-                    _InFrame = false;
-                    sink(static_cast<const TCommPackageHead&>(*_RxPackage));
+        for (std::size_t i = 0; i < count;) {
+            std::size_t end = i + 1;
+            // Inside a frame, ordinary bytes up to the first mark of the next eight are stored
+            // at once (there is room for all eight); the marks are read afresh each time.
+            if (_InFrame && !_CtrlPending && count - i >= 8 && _capacity - length >= 8) {
+                const std::uint64_t w = wordscan::load(bytes + i);
+                const unsigned run =
+                    wordscan::firstMark(w, marks.head(), marks.tail(), marks.ctrl());
+                std::memcpy(data + length, &w, sizeof w);
+                length += run;
+                i += run;
+                if (run == 8)
+                    continue;
+                end = i + (8 - run); // where marks are they tend to be dense: byte by byte
+            }
+            for (; i < end; ++i) {
+                const unsigned char b = bytes[i];
+                if (!_CtrlPending && b == marks.head()) {
                     length = 0;
+                    _InFrame = true;
+                } else if (_InFrame) {
+                    if (_CtrlPending) {
+                        store(b);
+                        _CtrlPending = false;
+                    } else if (b == marks.ctrl()) {
+                        _CtrlPending = true;
+                    } else if (b == marks.tail()) {
+                        _RxPackage->Length = length;
+                        _InFrame = false;
+                        sink(static_cast<const TCommPackageHead&>(*_RxPackage));
+                        length = 0;
+                    } else {
+                        store(b);
+                    }
                 } else {
-                    store(b);
+                    _CtrlPending = !_CtrlPending && b == marks.ctrl();
                 }
-            } else {
-                _CtrlPending = !_CtrlPending && b == marks.ctrl();
             }
         }
         _RxPackage->Length = length;
