@@ -63,6 +63,7 @@ struct TComm32::Port {
     std::mutex inMutex;
     ByteRing in;
     bool inStalled = false; // the reader stopped taking bytes from the driver: no room
+    unsigned long long received = 0;
     std::mutex outMutex;
     ByteRing out;
 
@@ -124,6 +125,7 @@ struct TComm32::Port {
             if (n > 0) {
                 in.commit(static_cast<std::size_t>(n));
                 total += static_cast<std::size_t>(n);
+                received += static_cast<unsigned long long>(n);
             } else if (n < 0 && errno == EINTR) {
                 continue;
             } else {
@@ -175,6 +177,11 @@ std::shared_ptr<TComm32::Port> TComm32::currentPort() const {
 bool TComm32::isOpen() const {
     const std::shared_ptr<Port> port = currentPort();
     return port && !port->lost;
+}
+
+bool TComm32::isLost() const {
+    const std::shared_ptr<Port> port = currentPort();
+    return port && port->lost;
 }
 
 void TComm32::Open(const std::string& portName, const CommLineSettings& settings) {
@@ -321,6 +328,14 @@ long TComm32::outQueueCount() const {
         return 0;
     std::lock_guard lock(port->outMutex);
     return static_cast<long>(port->out.size());
+}
+
+unsigned long long TComm32::receivedBytes() const {
+    const std::shared_ptr<Port> port = currentPort();
+    if (!port)
+        return 0;
+    std::lock_guard lock(port->inMutex);
+    return port->received;
 }
 
 long TComm32::Read(void* buf, long size) {

@@ -42,6 +42,8 @@ public:
     void Close();
     // Open and not lost.
     bool isOpen() const;
+    // Open, but the device went away: only Close() (or Open()) is left to do.
+    bool isLost() const;
 
     // Sizes of the input and output buffers, at least CommLineSettings::kMinQueueSize. While
     // open the buffers are rebuilt with what they hold; throws EComm32Error 1 when memory is
@@ -50,6 +52,8 @@ public:
     // Bytes waiting in the input and output buffers; 0 while closed.
     long inQueueCount() const;
     long outQueueCount() const;
+    // Bytes taken from the device since the port opened; 0 while closed.
+    unsigned long long receivedBytes() const;
 
     long Read(void* buf, long size) override;
     long Write(const void* buf, long len) override;
