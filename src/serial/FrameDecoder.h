@@ -36,7 +36,9 @@ public:
             _RxPackage->Length = 0;
     }
 
-    // Runs count bytes through the state machine, reading the marks at every byte. sink is
+    // Runs count bytes through the state machine. The marks are read afresh for every byte
+    // tested and every run of ordinary bytes copied, so a change made meanwhile from another
+    // thread applies from the next byte handled. sink is
     // called as sink(const TCommPackageHead&) for each completed package, in order; the package
     // is only valid during the call. Needs an attached package; allocates nothing.
     template <class Sink>

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -391,6 +392,23 @@ TEST_F(Channel, TakesAndRestoresTheEngineHandler) {
     engine.notify(EV_RXCHAR);
     EXPECT_EQ(engineNotices.masks(), std::vector<int>{EV_RXCHAR});
     EXPECT_TRUE(owner.masks().empty());
+}
+
+// An owner's handler that throws does not keep the previous handler from hearing the notice,
+// and does not stop the worker.
+TEST_F(Channel, ThrowingOwnerHandler) {
+    channel->setPackageNotify([](TObject*, int) { throw std::runtime_error("owner failed"); });
+    engine.notify(0x80);
+    EXPECT_EQ(engineNotices.masks(), std::vector<int>{0x80});
+
+    channel->fSetPkgType(cptFrameTimeout);
+    channel->fSetPkgInterval(5);
+    engine.receive(fromHex("01"));
+    EXPECT_TRUE(waitUntil([&] { return channel->ReadPackage(nullptr, 0) == 1; }));
+    Bytes buf(4);
+    ASSERT_EQ(channel->ReadPackage(buf.data(), 4), 1);
+    engine.receive(fromHex("02 03"));
+    EXPECT_TRUE(waitUntil([&] { return channel->ReadPackage(nullptr, 0) == 2; }));
 }
 
 // A package is closed by the first worker tick that finds nothing new.
