@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits>
 #include <stdexcept>
 #include <sys/file.h>
 #include <termios.h>
@@ -24,6 +25,8 @@ using Bytes = PtyPair::Bytes;
 using namespace std::chrono_literals;
 
 constexpr unsigned char XON = 0x11;
+// A buffer size that cannot be had, without asking the allocator (sanitizers abort on that).
+constexpr unsigned long kNoMemoryHoldsThis = std::numeric_limits<unsigned long>::max();
 constexpr unsigned char XOFF = 0x13;
 
 Bytes pattern(std::size_t length, unsigned seed = 1) {
@@ -304,6 +307,12 @@ TEST_F(TComm32Test, FailedOpenLeavesThePortClosedAndNothingOpen) {
     CommLineSettings badBits;
     badBits.dataBits = 9;
     EXPECT_EQ(openErrorCode(comm, pty.slavePath(), badBits), EComm32Error::SetParameters);
+    CommLineSettings noMemory;
+    noMemory.inQueueSize = kNoMemoryHoldsThis;
+    EXPECT_EQ(openErrorCode(comm, pty.slavePath(), noMemory), EComm32Error::ReadBufferInit);
+    noMemory.inQueueSize = 8192;
+    noMemory.outQueueSize = kNoMemoryHoldsThis;
+    EXPECT_EQ(openErrorCode(comm, pty.slavePath(), noMemory), EComm32Error::WriteBufferInit);
     CommLineSettings noSpeed;
     noSpeed.baud = 0;
     EXPECT_EQ(openErrorCode(comm, pty.slavePath(), noSpeed), EComm32Error::SetParameters);
@@ -432,7 +441,7 @@ TEST_F(TComm32Test, QueueSizesHaveAFloorAndAFailedResizeKeepsTheBuffer) {
     int code = 0;
     std::string text;
     try {
-        comm.setQueueSizes(1ul << 46, 1ul << 46);
+        comm.setQueueSizes(kNoMemoryHoldsThis, kNoMemoryHoldsThis);
     } catch (const EComm32Error& e) {
         code = e.ErrorCode();
         text = e.what();

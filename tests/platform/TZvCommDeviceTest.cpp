@@ -426,6 +426,8 @@ TEST_F(TZvCommDeviceTest, NoticesReachTheOwnerOnItsThread) {
 }
 
 TEST_F(TZvCommDeviceTest, WithoutSyncEventsNoticesComeFromTheNotifyingThread) {
+    // The fixture's recorders are not made for other threads.
+    QObject::disconnect(&device, nullptr, nullptr, nullptr);
     device.setSyncEvents(false);
     std::atomic<int> fromOtherThreads{0};
     QObject::connect(
