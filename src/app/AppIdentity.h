@@ -1,0 +1,12 @@
+#pragma once
+
+class QGuiApplication;
+
+// The reverse-DNS name under which the desktop knows the program: the desktop file's and the
+// metainfo's base name, and the icon's name in the icon theme.
+inline constexpr char kAppId[] = "io.github.tickerlum.Tickerlum";
+
+// Ties the running program to its desktop file (so docks and task switchers group its window with
+// the menu entry) and gives every window the program's icon. Call once, right after the
+// application object exists.
+void applyAppIdentity(QGuiApplication& application);
