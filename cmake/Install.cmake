@@ -1,0 +1,23 @@
+# What `cmake --install` puts where: the program and its two simulators, and what the desktop
+# needs to list the program in its menu with its icon.
+include(GNUInstallDirs)
+
+foreach(program IN ITEMS tickerlum tickerlum-quotesim tickerlum-devsim)
+    if(TARGET ${program})
+        install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    endif()
+endforeach()
+
+if(TARGET tickerlum)
+    set(TICKERLUM_APP_ID io.github.tickerlum.Tickerlum)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/${TICKERLUM_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/${TICKERLUM_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/icons/hicolor
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tickerlum RENAME copyright)
+endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/Packaging.cmake)
