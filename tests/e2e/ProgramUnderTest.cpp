@@ -1,0 +1,134 @@
+#include "ProgramUnderTest.h"
+
+#include "E2ePaths.h"
+#include "Polling.h"
+#include "XvfbSession.h"
+
+#include <QFile>
+
+namespace {
+
+QList<qulonglong> windowIds(const QByteArray& output) {
+    QList<qulonglong> ids;
+    for (const QByteArray& line : output.split('\n')) {
+        bool ok = false;
+        const qulonglong id = line.trimmed().toULongLong(&ok);
+        if (ok)
+            ids << id;
+    }
+    return ids;
+}
+
+} // namespace
+
+QString ProgramUnderTest::outputPath() const {
+    return folder_ + QStringLiteral("/tickerlum-output.txt");
+}
+
+QByteArray ProgramUnderTest::output() const {
+    QFile file(outputPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool ProgramUnderTest::start(const QUrl& quoteBase, const QString& com3Path, QString* error) {
+    QProcessEnvironment environment = x_.environment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("TICKERLUM_QUOTE_BASE"), quoteBase.toString());
+    environment.insert(QStringLiteral("TICKERLUM_COM3"), com3Path);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder_);
+    process_.setEnvironment(environment);
+    process_.setOutputFiles(outputPath(), outputPath());
+    if (!process_.start(binaryPath(QStringLiteral("tickerlum")), {})) {
+        *error = process_.errorString();
+        return false;
+    }
+    // Qt also keeps 1 x 1 helper windows with the same title; only the mapped one is the window.
+    const bool shown = pollUntil(
+        [&] {
+            const QList<qulonglong> ids = visibleWindows();
+            window_ = ids.isEmpty() ? 0 : ids.first();
+            return window_ != 0 || !process_.isRunning();
+        },
+        std::chrono::seconds(15));
+    if (!shown || window_ == 0) {
+        *error = QStringLiteral("no window of tickerlum appeared: ") + QString::fromUtf8(output());
+        return false;
+    }
+    // No window manager: the window is not reparented, so its position is that of the
+    // client area.
+    const auto geometry = x_.runTool(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window_)});
+    int left = -1, top = -1;
+    for (const QByteArray& line : geometry.output.split('\n')) {
+        if (line.startsWith("X="))
+            left = line.mid(2).toInt();
+        else if (line.startsWith("Y="))
+            top = line.mid(2).toInt();
+    }
+    if (left < 0 || top < 0) {
+        *error =
+            QStringLiteral("no geometry for the window: ") + QString::fromUtf8(geometry.errors);
+        return false;
+    }
+    origin_ = QPoint(left, top);
+    return true;
+}
+
+QList<qulonglong> ProgramUnderTest::visibleWindows() const {
+    return windowIds(x_.runTool(QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--pid"), QString::number(process_.pid())})
+                         .output);
+}
+
+void ProgramUnderTest::click(QPoint clientPoint) const {
+    const QPoint at = origin_ + clientPoint;
+    x_.runTool(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void ProgramUnderTest::typeCode(const QString& code) const {
+    click(kCodeEdit);
+    x_.runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    x_.runTool(QStringLiteral("xdotool"),
+               {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), code});
+}
+
+void ProgramUnderTest::addStock(const QString& code, int exchange) const {
+    typeCode(code);
+    click(exchange == 1 ? kShenzhenItem : kShanghaiItem);
+    click(kAddLabel);
+}
+
+QImage ProgramUnderTest::screenshot() const {
+    const QString path = folder_ + QStringLiteral("/window.png");
+    QFile::remove(path);
+    x_.runTool(QStringLiteral("import"), {QStringLiteral("-silent"), QStringLiteral("-window"),
+                                          QString::number(window_), QStringLiteral("png:") + path});
+    return QImage(path);
+}
+
+QColor ProgramUnderTest::pixel(QPoint clientPoint) const {
+    const QImage image = screenshot();
+    return image.valid(clientPoint) ? image.pixelColor(clientPoint) : QColor();
+}
+
+QList<qulonglong> ProgramUnderTest::otherWindows() const {
+    QList<qulonglong> ids = visibleWindows();
+    ids.removeAll(window_);
+    return ids;
+}
+
+QString ProgramUnderTest::windowTitle(qulonglong window) const {
+    return QString::fromUtf8(x_.runTool(QStringLiteral("xdotool"),
+                                        {QStringLiteral("getwindowname"), QString::number(window)})
+                                 .output.trimmed());
+}
+
+void ProgramUnderTest::pressKey(qulonglong window, const QString& key) const {
+    x_.runTool(QStringLiteral("xdotool"),
+               {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)});
+    x_.runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ChildProcess.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+
+class XvfbSession;
+
+// The real build/tickerlum on a private X server, driven only from outside: xdotool moves the
+// pointer to a control's designed place in the window and clicks or types there, and
+// screenshots show what the window painted.
+class ProgramUnderTest {
+public:
+    // Designed places of the user panel's controls, in client coordinates.
+    static constexpr QRect kAddLabel{102, 24, 81, 36};
+    static constexpr QRect kComLabel{189, 24, 81, 36};
+    static constexpr QRect kAutoLabel{191, 81, 81, 36};
+    static constexpr QRect kCodeEdit{9, 36, 80, 21};
+    // The two items of the exchange group (9, 67, 80 x 54) lie in one column under its
+    // caption; these points are on their captions.
+    static constexpr QPoint kShanghaiItem{39, 93};
+    static constexpr QPoint kShenzhenItem{39, 108};
+
+    ProgramUnderTest(const XvfbSession& x, QString folder) : x_(x), folder_(std::move(folder)) {}
+
+    // Starts the program with the quote service and the device behind port "COM3" and waits
+    // up to fifteen seconds for its main window.
+    bool start(const QUrl& quoteBase, const QString& com3Path, QString* error);
+    void stop() { process_.stop(); }
+    bool isRunning() const { return process_.isRunning(); }
+
+    // A left click at a point of the main window's client area.
+    void click(QPoint clientPoint) const;
+    void click(const QRect& control) const { click(control.center()); }
+    // Clicks into the code box, selects what is there and types the code over it.
+    void typeCode(const QString& code) const;
+    // Types a code, picks the exchange (0 沪市, 1 深市) and presses "Add".
+    void addStock(const QString& code, int exchange) const;
+
+    // The main window as it is on screen now; a null image when the screenshot fails.
+    QImage screenshot() const;
+    // The colour of one client pixel, from a fresh screenshot.
+    QColor pixel(QPoint clientPoint) const;
+
+    // Windows of the program other than the main window (message boxes, dialogs) that are
+    // on screen now.
+    QList<qulonglong> otherWindows() const;
+    QString windowTitle(qulonglong window) const;
+    // Gives the window the keyboard focus and presses the key there (Return, Escape, ...).
+    void pressKey(qulonglong window, const QString& key) const;
+
+    // What the program wrote to its standard output and error, for failure reports.
+    QByteArray output() const;
+
+private:
+    QString outputPath() const;
+    QList<qulonglong> visibleWindows() const;
+
+    const XvfbSession& x_;
+    QString folder_;
+    ChildProcess process_{QStringLiteral("tickerlum")};
+    qulonglong window_ = 0;
+    QPoint origin_; // screen position of the client area's top-left corner
+};
