@@ -1,5 +1,6 @@
 // Program entry: start-up, the message loop, and the end of the program with exit code 0.
 
+#include "AppIdentity.h"
 #include "AppTitle.h"
 #include "ErrorBox.h"
 #include "main.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     // The window carries the taskbar button and the application title.
     QApplication::setApplicationName(QStringLiteral("tickerlum"));
     QApplication::setApplicationDisplayName(kAppTitle);
+    applyAppIdentity(application);
 
     std::unique_ptr<TForm2> window;
     runGuarded(nullptr, [&] {

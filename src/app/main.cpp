@@ -2,7 +2,9 @@
 
 #include "AppTitle.h"
 #include "BandPacker.h"
+#include "CommSettingsDialog.h"
 #include "DisplaySequence.h"
+#include "EComm32Error.h"
 #include "ErrorBox.h"
 #include "FetchQuote.h"
 #include "Gbk.h"
@@ -50,6 +52,7 @@ namespace {
 
 const QColor kCream(255, 251, 240);
 const QColor kSkyBlue(166, 202, 240);
+const QColor kRed(255, 0, 0);
 
 struct ColumnDesign {
     const char16_t* caption;
@@ -127,6 +130,7 @@ TForm2::TForm2(QObject* Owner) : QWidget(nullptr) {
     quoteBase_ = quoteBaseAddress();
 
     createControls();
+    createSerialComponent();
     createTimers();
     wireEvents();
     setTabOrder();
@@ -362,11 +366,6 @@ void TForm2::Label7MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int
 }
 
 // Handlers whose work arrives with the quotes, display and serial parts.
-void TForm2::Label5Click(QObject*) {}
-void TForm2::Button1Click(QObject*) {}
-void TForm2::Button2Click(QObject*) {}
-void TForm2::Timer1Timer(QObject*) {}
-void TForm2::Timer2Timer(QObject*) {}
 
 // Show: draws the name box into the device picture, packs the two band messages, takes the text
 // message, and starts the display sequence. Nothing is sent from here.
@@ -433,7 +432,7 @@ void TForm2::Label1Click(QObject*) {
 
 // "Auto": starts the rotation over the rows there are now, with one tick at once.
 void TForm2::Label7Click(QObject*) {
-    if (!portActive())
+    if (!ZvCommDevice1.fGetActive())
         showMessageBox(this, kAppTitle, QStringLiteral("请先设置并连接串口!"), MessageIcon::None);
     rotationCount = ListView1->topLevelItemCount();
     if (rotationCount == 0)
@@ -494,6 +493,92 @@ void TForm2::ListView1DblClick(QObject*) {
     }
 }
 
-bool TForm2::portActive() const {
-    return false;
+void TForm2::createSerialComponent() {
+    // As the window was designed: port "COM3" at 9600 baud, frames delimited by head and tail,
+    // and the frame bytes left at zero until the constructor sets them. The port stays closed.
+    ZvCommDevice1.setPortNo(3);
+    ZvCommDevice1.setPortName(QStringLiteral("COM3"));
+    ZvCommDevice1.setBaud(9600);
+    ZvCommDevice1.setPackageType(cptFrameHeadTail);
+    ZvCommDevice1.FrameSettings().fSetFrameHead(0);
+    ZvCommDevice1.FrameSettings().fSetFrameTail(0);
+    ZvCommDevice1.FrameSettings().fSetFrameCtrl(0);
+
+    ZvCommDevice1.FrameSettings().fSetFrameHead(0xDB);
+    ZvCommDevice1.FrameSettings().fSetFrameTail(0xDE);
+    ZvCommDevice1.FrameSettings().fSetFrameCtrl(0xDC);
+    ZvCommDevice1.setPackageSize(4096);
+    ZvCommDevice1.fSetUsePackage(true);
+}
+
+void TForm2::setLabel5Colour(const QColor& colour) {
+    setBackground(Label5, QPalette::Window, colour);
+}
+
+// "COM": opens the port (asking for settings when that fails) and puts the current name on the
+// device at once: both bands straight away, then the display sequence.
+void TForm2::Label5Click(QObject*) {
+    try {
+        ZvCommDevice1.fSetActive(true);
+    } catch (const EComm32Error& error) {
+        showMessageBox(this, kAppTitle,
+                       QStringLiteral("ZvCommDevice1: ") + QString::fromUtf8(error.what()),
+                       MessageIcon::None);
+        SettingsDialog(ZvCommDevice1, this, true);
+    }
+    if (ZvCommDevice1.fGetActive()) {
+        setLabel5Colour(kRed);
+        Label3Click(this);
+        Button2Click(this);
+    } else {
+        setLabel5Colour(kSkyBlue);
+    }
+}
+
+// "打开": opens the port, through the settings dialog when that fails. It never closes the port.
+void TForm2::Button1Click(QObject*) {
+    try {
+        ZvCommDevice1.fSetActive(true);
+        Button1->setText(QStringLiteral("关闭串口"));
+        return;
+    } catch (const EComm32Error&) {
+        // The dialog is the answer to a port that did not open; its text is not shown here.
+    }
+    if (SettingsDialog(ZvCommDevice1, this, true)) {
+        Button1->setText(QStringLiteral("关闭串口"));
+    } else {
+        showMessageBox(this, kAppTitle, QStringLiteral("请确认串口是否有效"), MessageIcon::None);
+        Button1->setText(QStringLiteral("打开串口"));
+    }
+}
+
+// "发送": both band messages at once, outside the sequence. Results are not needed: a closed
+// port or a full queue simply sends nothing.
+void TForm2::Button2Click(QObject*) {
+    ZvCommDevice1.WritePackage(topBand.data(),
+                               static_cast<unsigned long>(std::max(topBandLength, 0)));
+    ZvCommDevice1.WritePackage(bottomBand.data(),
+                               static_cast<unsigned long>(std::max(bottomBandLength, 0)));
+}
+
+// Receive poll: logs every package the device sent and lets the sequence go on.
+void TForm2::Timer1Timer(QObject*) {
+    drainReceived(
+        [this](void* buffer, int32_t size) {
+            return ZvCommDevice1.ReadPackage(buffer, static_cast<unsigned long>(size));
+        },
+        [this](const QString& line) { Memo1->appendPlainText(line); }, ackReceived);
+}
+
+// Sequence stepper: writes the next display message once the device has answered the last one.
+void TForm2::Timer2Timer(QObject*) {
+    const SequenceAction action = stepSequence(sendStep, ackReceived);
+    if (action == SequenceAction::Stop) {
+        Timer2->stop();
+        return;
+    }
+    const std::span<const uint8_t> message = sequenceMessage(
+        action, textBuffer, textLength, topBand, topBandLength, bottomBand, bottomBandLength);
+    if (!message.empty())
+        ZvCommDevice1.WritePackage(message.data(), static_cast<unsigned long>(message.size()));
 }

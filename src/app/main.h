@@ -3,6 +3,7 @@
 // The main window's unit: the window class, its one instance and the state its operations share.
 
 #include "HttpClient.h"
+#include "TZvCommDevice.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -54,6 +55,7 @@ public:
     QLineEdit* Edit1;
 
     HttpClient IdHTTP1; // waits for each answer in a local event loop, so the window stays alive
+    TZvCommDevice ZvCommDevice1;
     QTimer* Timer1;
     QTimer* Timer2;
     QTimer* Timer3;
@@ -104,7 +106,8 @@ private:
     void wireEvents();
     void setTabOrder();
     void applyNarrowWidth();
-    bool portActive() const;
+    void createSerialComponent();
+    void setLabel5Colour(const QColor& colour);
 
     int narrowClientWidth_ = kNarrowOuterWidth;
     QImage nameBitmap_; // the bitmap of Image2, created at the first Show

@@ -177,11 +177,12 @@ TEST_F(MainWindowTest, TabReachesTheTechnicalPanel) {
 // back at its designed place.
 TEST_F(MainWindowTest, PressEffectForEveryButton) {
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        LabelButton* label = form->Label5;
+        // "Auto" on an empty list only warns, which the fixture records.
+        LabelButton* label = form->Label7;
         const QPoint rest = label->pos();
         QTest::mousePress(label, button, {}, QPoint(10, 10));
         EXPECT_EQ(label->pos(), rest + QPoint(3, 3)) << button;
-        EXPECT_EQ(form->Label6->pos(), rest + QPoint(2, 2));
+        EXPECT_EQ(form->Label8->pos(), rest + QPoint(2, 2));
         QTest::mouseRelease(label, button, {}, QPoint(10, 10));
         EXPECT_EQ(label->pos(), rest) << button;
     }
