@@ -52,6 +52,10 @@ int parseNumber(const QString& spec, const QString& text, int minimum, int maxim
 FaultRule FaultRule::parse(const QString& spec) {
     FaultRule rule;
     QString rest = spec;
+    if (const qsizetype tilde = rest.lastIndexOf(QLatin1Char('~')); tilde >= 0) {
+        rule.m_skip = parseNumber(spec, rest.mid(tilde + 1), 1, 1000000);
+        rest.truncate(tilde);
+    }
     if (const qsizetype hash = rest.lastIndexOf(QLatin1Char('#')); hash >= 0) {
         rule.m_remaining = parseNumber(spec, rest.mid(hash + 1), 1, 1000000);
         rest.truncate(hash);
@@ -112,6 +116,10 @@ FaultRule FaultRule::parse(const QString& spec) {
 bool FaultRule::claim(const QByteArray& key) {
     if (!m_key.isEmpty() && m_key != key)
         return false;
+    if (m_skip > 0) {
+        --m_skip;
+        return false;
+    }
     if (m_remaining == 0)
         return false;
     if (m_remaining > 0)
@@ -121,8 +129,9 @@ bool FaultRule::claim(const QByteArray& key) {
 
 QString FaultRule::help() {
     return QStringLiteral(
-        "Faults (--fault KIND[:ARG][@KEY][#COUNT], repeatable; @KEY limits the fault to one\n"
-        "stock key, #COUNT to the first COUNT matching requests):\n"
+        "Faults (--fault KIND[:ARG][@KEY][#COUNT][~SKIP], repeatable; @KEY limits the fault to\n"
+        "one stock key, #COUNT to the first COUNT matching requests, ~SKIP lets the first SKIP\n"
+        "matching requests through unharmed):\n"
         "  status:N            answer with HTTP status N (100-599)\n"
         "  delay:MS            answer MS milliseconds late (adds up with other delays)\n"
         "  drop                close the connection without an answer\n"

@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
-// One --fault option: KIND[:ARG][@KEY][#COUNT]. Without @KEY it applies to every quote request,
-// without #COUNT to every matching request; with #COUNT to the first COUNT matching ones only.
+// One --fault option: KIND[:ARG][@KEY][#COUNT][~SKIP]. Without @KEY it applies to every quote
+// request, without #COUNT to every matching request; with #COUNT to the first COUNT matching
+// ones only. ~SKIP lets the first SKIP matching requests through first, so a stock can be added
+// and go wrong later.
 class FaultRule {
 public:
     enum class Kind {
@@ -42,4 +44,5 @@ private:
     QByteArray m_text;
     QByteArray m_key;     // empty: every key
     int m_remaining = -1; // -1: no limit
+    int m_skip = 0;       // matching requests still to let through
 };

@@ -1,0 +1,240 @@
+// "Auto", the rotation tick and the double click, with the quote simulator serving fixed figures
+// and the device simulator's core answering on a pseudo-terminal.
+
+#include "ErrorBox.h"
+#include "LabelButton.h"
+#include "LabeledEdit.h"
+#include "PtyDevice.h"
+#include "QuoteSimProcess.h"
+#include "RadioGroup.h"
+#include "WindowFixture.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+struct Stock {
+    const char* code;
+    int exchange;
+    const char* key;
+};
+const Stock kStocks[] = {
+    {"600010", 0, "sh600010"}, {"600000", 0, "sh600000"}, {"000001", 1, "sz000001"}};
+const QStringList kQuotes = {"--quote", "sh600010=包钢股份,2.180,2.170",
+                             "--quote", "sh600000=浦发银行,10.25,10.38",
+                             "--quote", "sz000001=平安银行,12.50,12.50"};
+
+// The rotation's text message of each stock, before and after its first refresh.
+const QByteArray kAdded[] = {"13#Prev: 2.180#Open: 2.170#PCT : -0.45%#",
+                             "13#Prev: 10.25#Open: 10.38#PCT : 1.26%#",
+                             "13#Prev: 12.50#Open: 12.50#PCT : 0%#"};
+const QByteArray kRefreshed[] = {"13#Prev: 2.180#Open: 2.170#PCT : -0.45 %#",
+                                 "13#Prev: 10.25#Open: 10.38#PCT : 1.26 %#",
+                                 "13#Prev: 12.50#Open: 12.50#PCT : 0 %#"};
+
+class RotationTest : public WindowFixture {
+protected:
+    void start(QStringList simulatorArgs = {}, int rows = 3) {
+        ASSERT_TRUE(sim.start(kQuotes + simulatorArgs)) << sim.errorString().toStdString();
+        qputenv("TICKERLUM_QUOTE_BASE", sim.baseUrl().toEncoded());
+        qputenv("TICKERLUM_COM3", QByteArray::fromStdString(device.ptyPath()));
+        createWindow();
+        for (int i = 0; i < rows; ++i)
+            addStock(kStocks[i]);
+        form->Button1Click(form->Button1);
+        ASSERT_TRUE(form->ZvCommDevice1.fGetActive());
+        requestsBefore = sim.requestCount();
+    }
+    void TearDown() override {
+        WindowFixture::TearDown();
+        qunsetenv("TICKERLUM_COM3");
+    }
+
+    void addStock(const Stock& stock) {
+        form->LE1->setText(stock.code);
+        form->RG1->setItemIndex(stock.exchange);
+        form->Label1Click(form->Label1);
+    }
+    // Ticks of the rotation come from the test, one after the other; the timer itself is kept
+    // from ticking by a period no test waits for.
+    void pressAuto() {
+        form->Timer3->setInterval(3600 * 1000);
+        QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(20, 10));
+    }
+    // One tick as the timer runs it, errors shown in the error box.
+    void tick() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Timer2->isActive(); }, 5000));
+        runGuarded(form.get(), [this] { form->Timer3Timer(form->Timer3); });
+    }
+    // A double click through the window, as the platform delivers it: press, release, and a
+    // second press that arrives as a double click.
+    void doubleClickList(QPoint inViewport) {
+        const QPoint inWindow = form->ListView1->viewport()->mapTo(form.get(), inViewport);
+        QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, inWindow);
+    }
+    // Text messages the device received, in order.
+    std::vector<QByteArray> shownTexts() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Timer2->isActive(); }, 5000));
+        std::vector<QByteArray> texts;
+        for (const PtyDevice::Package& package : device.packages())
+            if (package.received.kind == PackageKind::Text)
+                texts.emplace_back(reinterpret_cast<const char*>(package.received.bytes.data()),
+                                   qsizetype(package.received.bytes.size()));
+        return texts;
+    }
+    // Stock keys of the refreshes, in order.
+    QStringList refreshedKeys() const {
+        QStringList keys;
+        const QList<QJsonObject> log = sim.requestLog();
+        for (qsizetype i = requestsBefore; i < log.size(); ++i)
+            keys << log[i]["key"].toString();
+        return keys;
+    }
+    QString cell(int row, int column) const {
+        return form->ListView1->topLevelItem(row)->text(column);
+    }
+
+    QuoteSimProcess sim;
+    PtyDevice device;
+    int requestsBefore = 0;
+};
+
+TEST_F(RotationTest, ShowsEachRowAndRefreshesTheNext) {
+    start();
+    pressAuto();
+    EXPECT_TRUE(boxes.empty()); // the port is open: no warning
+    EXPECT_TRUE(form->Timer3->isActive());
+    tick();
+    tick();
+    tick();
+
+    EXPECT_EQ(shownTexts(),
+              std::vector<QByteArray>({kAdded[0], kRefreshed[1], kRefreshed[2], kRefreshed[0]}));
+    EXPECT_EQ(refreshedKeys(), QStringList({"sh600000", "sz000001", "sh600010", "sh600000"}));
+    EXPECT_EQ(form->Edit1->text(), "包钢股份");
+    EXPECT_EQ(form->statusText(), "获取数据成功");
+    // A refresh rewrites the figures with a space before the per-cent sign; id and key stay.
+    EXPECT_EQ(cell(1, 0), "1");
+    EXPECT_EQ(cell(1, 1), "sh600000");
+    EXPECT_EQ(cell(1, 4), "1.26 %");
+    // The device shows the last row in full.
+    EXPECT_EQ(device.core().display().previousClose(), "2.180");
+    EXPECT_EQ(device.core().display().percentChange(), "-0.45 %");
+}
+
+TEST_F(RotationTest, ADoubleClickPreparesTheShortFormForTheNextShow) {
+    start();
+    QTreeWidget* list = form->ListView1;
+    const QRect row0 = list->visualItemRect(list->topLevelItem(0));
+    doubleClickList(row0.center());
+    EXPECT_EQ(form->Edit1->text(), "包钢股份");
+    EXPECT_EQ(textMessage, "13#2.180#2.170#-0.45%#");
+    EXPECT_EQ(device.packages().size(), 0u); // nothing is sent by the double click itself
+
+    form->Label5Click(form->Label5);
+    const auto texts = shownTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "13#2.180#2.170#-0.45%#");
+
+    // With nothing selected a double click changes nothing.
+    list->clearSelection();
+    textMessage = "kept";
+    doubleClickList(QPoint(5, list->viewport()->height() - 5));
+    EXPECT_EQ(textMessage, "kept");
+}
+
+TEST_F(RotationTest, RowsAddedLaterJoinAtTheNextAuto) {
+    start({}, 2);
+    pressAuto();
+    addStock(kStocks[2]);
+    tick();
+    tick();
+    // Only the two rows of the last "Auto" take turns (the third request is the new row's "Add").
+    EXPECT_EQ(refreshedKeys(), QStringList({"sh600000", "sz000001", "sh600010", "sh600000"}));
+    EXPECT_EQ(rotationCount, 2);
+    pressAuto();
+    EXPECT_EQ(rotationCount, 3);
+    tick();
+    EXPECT_EQ(refreshedKeys().mid(4), QStringList({"sh600000", "sz000001"}));
+}
+
+TEST_F(RotationTest, AutoRestartsAtTheFirstRowWithoutRestartingThePeriod) {
+    start();
+    form->Label7Click(form->Label7); // the designed 5-second period
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Timer3->remainingTime() < 4000; }, 3000));
+    tick(); // shows row 1
+    ASSERT_TRUE(device.waitForPackages(4));
+    form->Label7Click(form->Label7);
+    EXPECT_EQ(rotationIndex, 1);
+    EXPECT_LT(form->Timer3->remainingTime(), 4000);
+    const auto texts = shownTexts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[2], kAdded[0]); // row 0 again, not refreshed yet
+}
+
+TEST_F(RotationTest, ATickDueDuringASlowRefreshShowsButDoesNotRefresh) {
+    // The refresh of row 1 takes longer than several periods of the rotation.
+    start({"--fault", "delay:1500@sh600000~1"});
+    form->Timer3->setInterval(300);
+    form->Label7Click(form->Label7); // returns once its own refresh is done
+    form->Timer3->stop();
+
+    // Ticks ran inside the wait and went on showing rows, but asked for no quote of their own.
+    EXPECT_GE(shownTexts().size(), 3u);
+    EXPECT_EQ(refreshedKeys(), QStringList({"sh600000"}));
+    EXPECT_EQ(cell(1, 4), "1.26 %");
+    EXPECT_EQ(form->statusText(), "获取数据成功");
+}
+
+TEST_F(RotationTest, AFailedRefreshKeepsTheRowAndTheRotationGoesOn) {
+    start({"--fault", "bad-previous:abc@sh600000~1", "--fault", "status:500@sz000001~1"});
+    pressAuto();
+    // The per-cent change could not be worked out: name and price are new, the rest is old.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "'abc' is not a valid floating point value.");
+    EXPECT_EQ(cell(1, 3), "10.38");
+    EXPECT_EQ(cell(1, 4), "1.26%");
+    EXPECT_EQ(cell(1, 5), "10.25");
+    EXPECT_EQ(form->statusText(), "正在获取数据");
+
+    tick(); // shows row 1 with its older figures, refresh of row 2 fails with HTTP 500
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "HTTP/1.1 500 Internal Server Error.");
+    EXPECT_EQ(cell(2, 4), "0%");
+    tick();
+    EXPECT_EQ(shownTexts(), std::vector<QByteArray>({kAdded[0], kAdded[1], kAdded[2]}));
+    EXPECT_TRUE(form->Timer3->isActive());
+}
+
+TEST_F(RotationTest, AutoWithAnEmptyListStartsNothing) {
+    ASSERT_TRUE(sim.start(kQuotes));
+    qputenv("TICKERLUM_QUOTE_BASE", sim.baseUrl().toEncoded());
+    createWindow();
+    form->Label7Click(form->Label7);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "请先设置并连接串口!");
+    EXPECT_FALSE(form->Timer3->isActive());
+    EXPECT_EQ(rotationCount, 0);
+    EXPECT_EQ(sim.requestCount(), 0);
+}
+
+TEST_F(RotationTest, WithoutAPortTheRotationStillRuns) {
+    ASSERT_TRUE(sim.start(kQuotes));
+    qputenv("TICKERLUM_QUOTE_BASE", sim.baseUrl().toEncoded());
+    qputenv("TICKERLUM_COM3", "/dev/tickerlum-no-such-port");
+    createWindow();
+    addStock(kStocks[0]);
+    addStock(kStocks[1]);
+    requestsBefore = sim.requestCount();
+    pressAuto();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "请先设置并连接串口!");
+    EXPECT_TRUE(form->Timer3->isActive());
+    EXPECT_EQ(form->Edit1->text(), "包钢股份");
+    EXPECT_EQ(refreshedKeys(), QStringList({"sh600000"}));
+}
+
+} // namespace
