@@ -89,6 +89,15 @@ void ProgramUnderTest::click(QPoint clientPoint) const {
                 QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+void ProgramUnderTest::doubleClick(QPoint clientPoint) const {
+    const QPoint at = origin_ + clientPoint;
+    x_.runTool(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                QString::number(at.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"),
+                QStringLiteral("1")});
+}
+
 void ProgramUnderTest::typeCode(const QString& code) const {
     click(kCodeEdit);
     x_.runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a")});

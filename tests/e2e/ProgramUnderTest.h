@@ -27,6 +27,8 @@ public:
     // caption; these points are on their captions.
     static constexpr QPoint kShanghaiItem{39, 93};
     static constexpr QPoint kShenzhenItem{39, 108};
+    // On the first row of the stock list (8, 143, 263 x 257), below its column headers.
+    static constexpr QPoint kFirstRow{40, 179};
 
     ProgramUnderTest(const XvfbSession& x, QString folder) : x_(x), folder_(std::move(folder)) {}
 
@@ -39,6 +41,7 @@ public:
     // A left click at a point of the main window's client area.
     void click(QPoint clientPoint) const;
     void click(const QRect& control) const { click(control.center()); }
+    void doubleClick(QPoint clientPoint) const;
     // Clicks into the code box, selects what is there and types the code over it.
     void typeCode(const QString& code) const;
     // Types a code, picks the exchange (0 沪市, 1 深市) and presses "Add".
