@@ -5,6 +5,7 @@
 #include "EComm32Error.h"
 #include "TermiosLine.h"
 #include "TermiosSpeed.h"
+#include "WakeSignal.h"
 
 #include <algorithm>
 #include <array>
@@ -17,7 +18,6 @@
 #include <new>
 #include <poll.h>
 #include <stdexcept>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <system_error>
@@ -27,17 +27,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds kThreadEndTimeout{500};
-
-void wake(int eventFd) {
-    const std::uint64_t one = 1;
-    // The counter only saturates after 2^64 - 1 wake-ups, so a failed write cannot lose one.
-    [[maybe_unused]] const ssize_t n = ::write(eventFd, &one, sizeof one);
-}
-
-void drainWakeups(int eventFd) {
-    std::uint64_t count = 0;
-    [[maybe_unused]] const ssize_t n = ::read(eventFd, &count, sizeof count);
-}
 
 constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 
@@ -55,8 +44,8 @@ struct TComm32::Port {
     std::shared_ptr<NotifySlot> notify;
 
     int fd = -1;
-    int readerWake = -1;
-    int writerWake = -1;
+    WakeSignal readerWake;
+    WakeSignal writerWake;
     termios saved{};
     bool restoreSaved = false;
 
@@ -67,6 +56,7 @@ struct TComm32::Port {
     std::mutex outMutex;
     ByteRing out;
 
+    std::atomic<std::thread::id> readerId{};
     std::atomic<bool> stopping{false};
     std::atomic<bool> lost{false};
     std::atomic<bool> txEmpty{false}; // for the reader to report
@@ -90,11 +80,10 @@ struct TComm32::Port {
                 ::tcsetattr(fd, TCSANOW, &saved);
             ::close(fd); // also releases the flock
         }
-        for (const int eventFd : {readerWake, writerWake}) {
-            if (eventFd >= 0)
-                ::close(eventFd);
-        }
     }
+
+    void wakeReader() { readerWake.wake(); }
+    void wakeWriter() { writerWake.wake(); }
 
     void markDone(bool Port::*flag) {
         {
@@ -126,6 +115,10 @@ struct TComm32::Port {
                 in.commit(static_cast<std::size_t>(n));
                 total += static_cast<std::size_t>(n);
                 received += static_cast<unsigned long long>(n);
+                // A short read took all the driver had; asking again would only find nothing,
+                // and on a terminal even that costs a wait for the driver's input work.
+                if (static_cast<std::size_t>(n) < room.size())
+                    break;
             } else if (n < 0 && errno == EINTR) {
                 continue;
             } else {
@@ -186,19 +179,36 @@ bool TComm32::isLost() const {
 
 void TComm32::Open(const std::string& portName, const CommLineSettings& settings) {
     Close();
+    const std::optional<std::string> path = commPortDevicePath(portName);
+    if (!path)
+        throw EComm32Error(EComm32Error::OpenPort, portName);
+    const int fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw EComm32Error(EComm32Error::OpenPort, portName);
+    start(fd, portName, settings);
+}
+
+void TComm32::OpenDescriptor(int fd, const std::string& portName,
+                             const CommLineSettings& settings) {
+    Close();
+    if (fd < 0)
+        throw EComm32Error(EComm32Error::OpenPort, portName);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    start(fd, portName, settings);
+}
+
+void TComm32::start(int fd, const std::string& portName, const CommLineSettings& settings) {
     auto port = std::make_shared<Port>();
+    port->fd = fd;
     port->name = portName;
     port->sender = this;
     port->notify = notify_;
     const auto fail = [&](int code) { throw EComm32Error(code, portName); };
 
-    const std::optional<std::string> path = commPortDevicePath(portName);
-    if (!path)
-        fail(EComm32Error::OpenPort);
-    port->fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     // Another holder of the device is refused like a missing device. The lock covers programs
     // that take it too; TIOCEXCL refuses later opens of the terminal by everyone but root.
-    if (port->fd < 0 || ::flock(port->fd, LOCK_EX | LOCK_NB) != 0)
+    if (::flock(port->fd, LOCK_EX | LOCK_NB) != 0)
         fail(EComm32Error::OpenPort);
     ::ioctl(port->fd, TIOCEXCL);
 
@@ -233,11 +243,9 @@ void TComm32::Open(const std::string& portName, const CommLineSettings& settings
     } catch (const std::exception&) {
         fail(EComm32Error::WriteBufferInit);
     }
-    port->readerWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (port->readerWake < 0)
+    if (!port->readerWake.create())
         fail(EComm32Error::CreateReadEvent);
-    port->writerWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (port->writerWake < 0)
+    if (!port->writerWake.create())
         fail(EComm32Error::CreateWriteEvent);
 
     try {
@@ -249,7 +257,7 @@ void TComm32::Open(const std::string& portName, const CommLineSettings& settings
         port->writer = std::thread(writerLoop, port);
     } catch (const std::system_error&) {
         port->stopping = true;
-        wake(port->readerWake);
+        port->wakeReader();
         port->reader.join();
         fail(EComm32Error::CreateWriteThread);
     }
@@ -269,8 +277,8 @@ void TComm32::Close() {
     if (!port)
         return;
     port->stopping = true;
-    wake(port->readerWake);
-    wake(port->writerWake);
+    port->wakeReader();
+    port->wakeWriter();
 
     int code = 0;
     // A handler on the reader thread may close the port; that thread ends when it returns.
@@ -305,7 +313,7 @@ void TComm32::setQueueSizes(unsigned long inQueueSize, unsigned long outQueueSiz
             std::lock_guard lock(port->inMutex);
             port->in.resize(queueSize(inQueueSize));
             if (port->inStalled && port->in.room() > 0)
-                wake(port->readerWake);
+                port->wakeReader();
         }
         std::lock_guard lock(port->outMutex);
         port->out.resize(queueSize(outQueueSize));
@@ -347,7 +355,7 @@ long TComm32::Read(void* buf, long size) {
         port->in.pop(static_cast<std::uint8_t*>(buf), static_cast<std::size_t>(size));
     if (n > 0 && port->inStalled) {
         port->inStalled = false;
-        wake(port->readerWake);
+        port->wakeReader();
     }
     return static_cast<long>(n);
 }
@@ -356,14 +364,30 @@ long TComm32::Write(const void* buf, long len) {
     const std::shared_ptr<Port> port = currentPort();
     if (!port || port->lost || buf == nullptr || len <= 0)
         return 0;
-    std::size_t n = 0;
+    const auto* bytes = static_cast<const std::uint8_t*>(buf);
+    const auto length = static_cast<std::size_t>(len);
+    std::size_t direct = 0;
+    std::size_t queued = 0;
     {
         std::lock_guard lock(port->outMutex);
-        n = port->out.push(static_cast<const std::uint8_t*>(buf), static_cast<std::size_t>(len));
+        // With nothing queued ahead, the driver gets the bytes at once: no hand-over to the
+        // writer thread for what it can take. Order holds because the writer also writes only
+        // under this lock.
+        if (port->out.empty()) {
+            const ssize_t n = ::write(port->fd, bytes, length);
+            direct = n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
+        queued = port->out.push(bytes + direct, length - direct);
     }
-    if (n > 0)
-        wake(port->writerWake);
-    return static_cast<long>(n);
+    if (queued > 0) {
+        port->wakeWriter();
+    } else if (direct > 0) {
+        // Everything went straight to the driver: the buffer is as good as drained.
+        port->txEmpty = true;
+        if (std::this_thread::get_id() != port->readerId)
+            port->wakeReader();
+    }
+    return static_cast<long>(direct + queued);
 }
 
 void TComm32::PurgeRead(bool /*Abort*/) {
@@ -375,7 +399,7 @@ void TComm32::PurgeRead(bool /*Abort*/) {
     ::tcflush(port->fd, TCIFLUSH);
     if (port->inStalled) {
         port->inStalled = false;
-        wake(port->readerWake);
+        port->wakeReader();
     }
 }
 
@@ -392,7 +416,7 @@ void TComm32::PurgeWrite(bool /*Abort*/) {
     }
     if (dropped) {
         port->txEmpty = true;
-        wake(port->readerWake);
+        port->wakeReader();
     }
 }
 
@@ -405,6 +429,7 @@ void TComm32::setNotifyHandler(TCommNotifyEvent handler) {
 }
 
 void TComm32::readerLoop(const std::shared_ptr<Port>& port) {
+    port->readerId = std::this_thread::get_id();
     bool hangUp = false;
     while (!port->stopping && !port->lost && !hangUp) {
         bool wantInput = false;
@@ -415,15 +440,17 @@ void TComm32::readerLoop(const std::shared_ptr<Port>& port) {
         }
         // With a full buffer the device stays in the set, for its hang-up alone.
         std::array<pollfd, 2> fds{{{port->fd, static_cast<short>(wantInput ? POLLIN : 0), 0},
-                                   {port->readerWake, POLLIN, 0}}};
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+                                   {port->readerWake.fd(), POLLIN, 0}}};
+        // A Write from this thread's own handler leaves its notice pending without a wake-up.
+        const int timeout = port->txEmpty.load() ? 0 : -1;
+        if (::poll(fds.data(), fds.size(), timeout) < 0) {
             if (errno == EINTR)
                 continue;
             hangUp = true;
             break;
         }
         if (fds[1].revents != 0)
-            drainWakeups(port->readerWake);
+            port->readerWake.take();
         if (port->stopping)
             break;
         int mask = 0;
@@ -439,7 +466,7 @@ void TComm32::readerLoop(const std::shared_ptr<Port>& port) {
     }
     if ((hangUp || port->lost) && !port->stopping) {
         port->lost = true;
-        wake(port->writerWake);
+        port->wakeWriter();
         port->waitDone(&Port::writerDone);
         port->notify->call(port->sender, EV_PORTLOST);
     }
@@ -456,7 +483,7 @@ void TComm32::writerLoop(const std::shared_ptr<Port>& port) {
         }
         // Without bytes to send, the device is left out: only a wake-up can bring work.
         std::array<pollfd, 2> fds{
-            {{pending ? port->fd : -1, POLLOUT, 0}, {port->writerWake, POLLIN, 0}}};
+            {{pending ? port->fd : -1, POLLOUT, 0}, {port->writerWake.fd(), POLLIN, 0}}};
         if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -464,18 +491,18 @@ void TComm32::writerLoop(const std::shared_ptr<Port>& port) {
             break;
         }
         if (fds[1].revents != 0)
-            drainWakeups(port->writerWake);
+            port->writerWake.take();
         if (port->stopping || port->lost)
             break;
         if ((fds[0].revents & POLLOUT) != 0 && port->drainOutput(hangUp)) {
             port->txEmpty = true;
-            wake(port->readerWake);
+            port->wakeReader();
         }
         hangUp = hangUp || (fds[0].revents & kHangUpEvents) != 0;
     }
     if (hangUp && !port->stopping) {
         port->lost = true;
-        wake(port->readerWake);
+        port->wakeReader();
     }
     port->markDone(&Port::writerDone);
 }

@@ -20,9 +20,11 @@ inline constexpr int EV_PORTLOST = 0x8000;
 //
 // Notices, all through the single handler slot:
 // - EV_RXCHAR from the reader thread after received bytes were added to the input buffer;
-// - EV_TXEMPTY from the reader thread each time the output buffer went from holding bytes to
-//   empty, because the writer handed its last byte to the driver or PurgeWrite dropped it; the
-//   driver may still be sending. Both bits may come in one call;
+// - EV_TXEMPTY from the reader thread once everything Write took has been handed to the driver
+//   (the driver may still be sending): after a Write that handed all it took straight to the
+//   driver, and whenever the output buffer ran empty because the writer handed its last byte
+//   on or PurgeWrite dropped it. So every Write that took bytes is followed by an EV_TXEMPTY;
+//   several may come as one. Both bits may come in one call;
 // - EV_MODEMCHANGE from the opening thread right after Open() succeeded, and from the closing
 //   thread at the end of Close();
 // - EV_PORTLOST (see above).
@@ -36,6 +38,10 @@ public:
     // line with the settings, raises DTR and RTS where the device has them, and starts the
     // threads. Closes first if open. Throws EComm32Error; then nothing stays open.
     void Open(const std::string& portName, const CommLineSettings& settings);
+    // The same over a terminal the caller opened (the master of a pseudo-terminal, for
+    // instance), which the engine owns from then on, also when this throws. portName only
+    // names it in errors.
+    void OpenDescriptor(int fd, const std::string& portName, const CommLineSettings& settings);
     // Stops the threads, puts back the device's previous attributes and releases it. A thread
     // that has not ended within 500 ms is left to end on its own (it keeps what it uses until
     // then) and EComm32Error 13 (reader) or 14 (writer) is thrown after the port was closed.
@@ -56,6 +62,8 @@ public:
     unsigned long long receivedBytes() const;
 
     long Read(void* buf, long size) override;
+    // Hands what the driver takes at once straight to it when nothing waits in the output
+    // buffer, and puts as much of the rest as fits into the buffer for the writer thread.
     long Write(const void* buf, long len) override;
     void PurgeRead(bool Abort) override;
     void PurgeWrite(bool Abort) override;
@@ -67,6 +75,7 @@ private:
     struct Port;
 
     std::shared_ptr<Port> currentPort() const;
+    void start(int fd, const std::string& portName, const CommLineSettings& settings);
     static void readerLoop(const std::shared_ptr<Port>& port);
     static void writerLoop(const std::shared_ptr<Port>& port);
 

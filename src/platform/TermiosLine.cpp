@@ -98,10 +98,12 @@ bool sameLineFlags(const termios& wanted, const termios& applied, bool pseudoTer
 }
 
 bool isPseudoTerminal(int fd) {
-    // Majors 136..143 are the slaves of the Unix 98 pseudo-terminals.
+    // Majors 136..143 are the slaves of the Unix 98 pseudo-terminals, 128..135 their masters,
+    // and 5:2 is /dev/ptmx, which a master opened there reports.
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode))
         return false;
     const unsigned int deviceMajor = major(info.st_rdev);
-    return deviceMajor >= 136 && deviceMajor <= 143;
+    return (deviceMajor >= 128 && deviceMajor <= 143) ||
+           (deviceMajor == 5 && minor(info.st_rdev) == 2);
 }

@@ -17,5 +17,5 @@ speed_t standardSpeedConstant(unsigned long baud);
 // reports 8 data bits without parity; that is not held against it.
 bool sameLineFlags(const termios& wanted, const termios& applied, bool pseudoTerminal);
 
-// Whether the open device is the slave side of a pseudo-terminal.
+// Whether the open device is either side of a pseudo-terminal.
 bool isPseudoTerminal(int fd);

@@ -58,6 +58,15 @@ int openErrorCode(TComm32& comm, const std::string& name, const CommLineSettings
     return 0;
 }
 
+int openErrorCodeOfDescriptor(TComm32& comm, int fd) {
+    try {
+        comm.OpenDescriptor(fd, "descriptor", {});
+    } catch (const EComm32Error& e) {
+        return e.ErrorCode();
+    }
+    return 0;
+}
+
 // An engine on the slave side of a pseudo-terminal; the test is the far end on the master.
 class TComm32Test : public ::testing::Test {
 protected:
@@ -190,38 +199,63 @@ TEST_F(TComm32Test, BytesWaitInTheDriverWhileTheInputBufferIsFull) {
     farEnd.join();
 }
 
-TEST_F(TComm32Test, WriteTakesWhatFitsAndReportsTransmitEmptyWhenDrained) {
+TEST_F(TComm32Test, EveryByteOfManyWritesArrivesWhileTheLineIsBusy) {
     open();
-    const Bytes data = pattern(10000, 3);
-    ASSERT_EQ(comm.Write(data.data(), 10000), 8192);
-    const Bytes first = pty.readMaster(8192);
-    EXPECT_EQ(first, Bytes(data.begin(), data.begin() + 8192));
-    ASSERT_TRUE(waitUntil([&] { return notices.count(EV_TXEMPTY) >= 1; }));
-    for (const auto& n : notices.with(EV_TXEMPTY))
-        EXPECT_NE(n.thread, std::this_thread::get_id());
-
-    ASSERT_EQ(comm.Write(data.data() + 8192, 1808), 1808);
-    EXPECT_EQ(pty.readMaster(1808), Bytes(data.begin() + 8192, data.end()));
-    EXPECT_EQ(comm.Write(data.data(), 0), 0);
-    EXPECT_EQ(comm.Write(nullptr, 5), 0);
+    // The far end reads in small bites, so the line fills up and the output buffer and the
+    // writer thread take turns with the direct path, thousands of times.
+    const Bytes data = pattern(400000, 13);
+    Bytes got;
+    std::thread farEnd([&] {
+        while (got.size() < data.size()) {
+            const Bytes bite = pty.readMaster(std::min<std::size_t>(700, data.size() - got.size()));
+            if (bite.empty())
+                break;
+            got.insert(got.end(), bite.begin(), bite.end());
+        }
+    });
+    std::size_t offset = 0;
+    std::size_t piece = 1;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (offset < data.size() && std::chrono::steady_clock::now() < deadline) {
+        const std::size_t n = std::min(piece, data.size() - offset);
+        const long taken = comm.Write(data.data() + offset, static_cast<long>(n));
+        offset += static_cast<std::size_t>(taken);
+        piece = piece * 7 % 5003 + 1;
+        if (taken == 0)
+            std::this_thread::yield();
+    }
+    farEnd.join();
+    EXPECT_EQ(offset, data.size());
+    EXPECT_TRUE(got == data) << got.size() << " of " << data.size() << " bytes arrived";
 }
 
-TEST_F(TComm32Test, FullOutputBufferRefusesUntilTheLineMovesAgain) {
+TEST_F(TComm32Test, WriteTakesWhatFitsAndEveryWriteIsFollowedByTransmitEmpty) {
     CommLineSettings settings;
     settings.flowControl = FlowControl::XonXoff;
     open(settings);
     stopOutput();
-    const Bytes data = pattern(8192, 5);
-    ASSERT_EQ(comm.Write(data.data(), 8192), 8192);
+    // The driver takes nothing while the line is stopped: the buffer takes what fits.
+    const Bytes data = pattern(10000, 5);
+    ASSERT_EQ(comm.Write(data.data(), 10000), 8192);
     EXPECT_EQ(comm.Write(data.data(), 1), 0);
     EXPECT_EQ(comm.outQueueCount(), 8192);
     EXPECT_EQ(notices.count(EV_TXEMPTY), 0);
     EXPECT_TRUE(pty.readMasterAvailable().empty());
 
     ASSERT_TRUE(pty.writeMaster(Bytes{XON}));
-    EXPECT_EQ(pty.readMaster(8192), data);
+    EXPECT_EQ(pty.readMaster(8192), Bytes(data.begin(), data.begin() + 8192));
     EXPECT_TRUE(waitUntil([&] { return notices.count(EV_TXEMPTY) >= 1; }));
     EXPECT_EQ(comm.outQueueCount(), 0);
+
+    // With the line moving, the driver takes the bytes at once; the notice follows all the same.
+    notices.clear();
+    ASSERT_EQ(comm.Write(data.data() + 8192, 1808), 1808);
+    EXPECT_EQ(pty.readMaster(1808), Bytes(data.begin() + 8192, data.end()));
+    EXPECT_TRUE(waitUntil([&] { return notices.count(EV_TXEMPTY) >= 1; }));
+    for (const auto& n : notices.with(EV_TXEMPTY))
+        EXPECT_NE(n.thread, std::this_thread::get_id());
+    EXPECT_EQ(comm.Write(data.data(), 0), 0);
+    EXPECT_EQ(comm.Write(nullptr, 5), 0);
 }
 
 TEST_F(TComm32Test, PurgeWriteDropsUnsentBytes) {
@@ -455,6 +489,29 @@ TEST_F(TComm32Test, QueueSizesHaveAFloorAndAFailedResizeKeepsTheBuffer) {
     EXPECT_EQ(comm.Write(data.data() + 4096, 904), 904);
     ASSERT_TRUE(pty.writeMaster(Bytes{XON}));
     EXPECT_EQ(pty.readMaster(5000), data);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TComm32Test, EnginesOnBothEndsOfAPseudoTerminal) {
+    TComm32 farEnd;
+    EXPECT_EQ(openErrorCodeOfDescriptor(farEnd, -1), EComm32Error::OpenPort);
+    farEnd.OpenDescriptor(::dup(pty.master()), "master", {});
+    open();
+    const Bytes there = pattern(3000, 2), back = pattern(2000, 4);
+    ASSERT_EQ(farEnd.Write(there.data(), 3000), 3000);
+    EXPECT_EQ(readFromEngine(3000), there);
+    ASSERT_EQ(comm.Write(back.data(), 2000), 2000);
+    Bytes got;
+    EXPECT_TRUE(waitUntil([&] {
+        unsigned char chunk[4096];
+        while (const long n = farEnd.Read(chunk, sizeof chunk))
+            got.insert(got.end(), chunk, chunk + n);
+        return got.size() >= 2000;
+    }));
+    EXPECT_EQ(got, back);
 }
 
 } // namespace
