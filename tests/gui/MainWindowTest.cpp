@@ -255,3 +255,24 @@ TEST_F(MainWindowTest, ShowRendersTheNameBoxAndStartsTheSequence) {
 }
 
 } // namespace
+
+namespace {
+
+class StartUpTest : public WindowFixture {};
+
+// A quote service address the program cannot use is refused before the window comes up, with
+// a message that names the setting.
+TEST_F(StartUpTest, AnUnusableQuoteAddressIsRefused) {
+    for (const char* address : {"ftp://127.0.0.1/", "http://127.0.0.1:18330", "not a url"}) {
+        SCOPED_TRACE(address);
+        boxes.clear();
+        qputenv("TICKERLUM_QUOTE_BASE", address);
+        runGuarded(nullptr, [] { TForm2 window; });
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text.contains("TICKERLUM_QUOTE_BASE")) << boxes[0].text.toStdString();
+        EXPECT_EQ(boxes[0].icon, MessageIcon::Stop);
+    }
+    qunsetenv("TICKERLUM_QUOTE_BASE");
+}
+
+} // namespace
