@@ -30,6 +30,9 @@ constexpr std::chrono::milliseconds kThreadEndTimeout{500};
 
 constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 
+// EV_TXEMPTY notices the reader thread delivers one after the other before it polls again.
+constexpr int kTxEmptyRounds = 16;
+
 std::size_t queueSize(unsigned long wanted) {
     return std::max<unsigned long>(wanted, CommLineSettings::kMinQueueSize);
 }
@@ -48,6 +51,7 @@ struct TComm32::Port {
     WakeSignal writerWake;
     termios saved{};
     bool restoreSaved = false;
+    bool exclusive = false;
 
     std::mutex inMutex;
     ByteRing in;
@@ -75,7 +79,8 @@ struct TComm32::Port {
 
     ~Port() {
         if (fd >= 0) {
-            ::ioctl(fd, TIOCNXCL);
+            if (exclusive)
+                ::ioctl(fd, TIOCNXCL);
             if (restoreSaved)
                 ::tcsetattr(fd, TCSANOW, &saved);
             ::close(fd); // also releases the flock
@@ -185,7 +190,7 @@ void TComm32::Open(const std::string& portName, const CommLineSettings& settings
     const int fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         throw EComm32Error(EComm32Error::OpenPort, portName);
-    start(fd, portName, settings);
+    start(fd, portName, settings, true);
 }
 
 void TComm32::OpenDescriptor(int fd, const std::string& portName,
@@ -195,22 +200,29 @@ void TComm32::OpenDescriptor(int fd, const std::string& portName,
         throw EComm32Error(EComm32Error::OpenPort, portName);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    start(fd, portName, settings);
+    // Who else may use the terminal is the caller's business; a lock would not even do: all
+    // pseudo-terminal masters share the inode of /dev/ptmx.
+    start(fd, portName, settings, false);
 }
 
-void TComm32::start(int fd, const std::string& portName, const CommLineSettings& settings) {
+void TComm32::start(int fd, const std::string& portName, const CommLineSettings& settings,
+                    bool exclusive) {
     auto port = std::make_shared<Port>();
     port->fd = fd;
+    port->exclusive = exclusive;
     port->name = portName;
     port->sender = this;
     port->notify = notify_;
     const auto fail = [&](int code) { throw EComm32Error(code, portName); };
 
-    // Another holder of the device is refused like a missing device. The lock covers programs
-    // that take it too; TIOCEXCL refuses later opens of the terminal by everyone but root.
-    if (::flock(port->fd, LOCK_EX | LOCK_NB) != 0)
-        fail(EComm32Error::OpenPort);
-    ::ioctl(port->fd, TIOCEXCL);
+    if (exclusive) {
+        // Another holder of the device is refused like a missing device. The lock covers
+        // programs that take it too; TIOCEXCL refuses later opens of the terminal by everyone
+        // but root.
+        if (::flock(port->fd, LOCK_EX | LOCK_NB) != 0)
+            fail(EComm32Error::OpenPort);
+        ::ioctl(port->fd, TIOCEXCL);
+    }
 
     termios current{};
     if (::tcgetattr(port->fd, &current) != 0)
@@ -368,21 +380,27 @@ long TComm32::Write(const void* buf, long len) {
     const auto length = static_cast<std::size_t>(len);
     std::size_t direct = 0;
     std::size_t queued = 0;
+    bool wasEmpty = false;
     {
         std::lock_guard lock(port->outMutex);
         // With nothing queued ahead, the driver gets the bytes at once: no hand-over to the
         // writer thread for what it can take. Order holds because the writer also writes only
         // under this lock.
-        if (port->out.empty()) {
+        wasEmpty = port->out.empty();
+        if (wasEmpty) {
             const ssize_t n = ::write(port->fd, bytes, length);
             direct = n > 0 ? static_cast<std::size_t>(n) : 0;
         }
         queued = port->out.push(bytes + direct, length - direct);
     }
     if (queued > 0) {
-        port->wakeWriter();
+        // Bytes added behind others find the writer waiting for the driver already, or about
+        // to: it looks at the buffer under the same lock before it sleeps.
+        if (wasEmpty)
+            port->wakeWriter();
     } else if (direct > 0) {
-        // Everything went straight to the driver: the buffer is as good as drained.
+        // Everything went straight to the driver: the buffer is as good as drained. A handler
+        // on the reader thread gets the notice after it returned, without a wake-up.
         port->txEmpty = true;
         if (std::this_thread::get_id() != port->readerId)
             port->wakeReader();
@@ -463,6 +481,13 @@ void TComm32::readerLoop(const std::shared_ptr<Port>& port) {
             mask |= EV_TXEMPTY;
         if (mask != 0 && !port->stopping)
             port->notify->call(port->sender, mask);
+        // A handler that wrote straight to the driver left its own EV_TXEMPTY behind: deliver
+        // it now instead of asking poll() first. Bounded, so input is looked at now and then.
+        for (int round = 0; round < kTxEmptyRounds && !port->stopping; ++round) {
+            if (!port->txEmpty.exchange(false))
+                break;
+            port->notify->call(port->sender, EV_TXEMPTY);
+        }
     }
     if ((hangUp || port->lost) && !port->stopping) {
         port->lost = true;

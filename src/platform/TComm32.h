@@ -24,7 +24,7 @@ inline constexpr int EV_PORTLOST = 0x8000;
 //   (the driver may still be sending): after a Write that handed all it took straight to the
 //   driver, and whenever the output buffer ran empty because the writer handed its last byte
 //   on or PurgeWrite dropped it. So every Write that took bytes is followed by an EV_TXEMPTY;
-//   several may come as one. Both bits may come in one call;
+//   several may come as one, and both bits may come in one call;
 // - EV_MODEMCHANGE from the opening thread right after Open() succeeded, and from the closing
 //   thread at the end of Close();
 // - EV_PORTLOST (see above).
@@ -39,8 +39,8 @@ public:
     // threads. Closes first if open. Throws EComm32Error; then nothing stays open.
     void Open(const std::string& portName, const CommLineSettings& settings);
     // The same over a terminal the caller opened (the master of a pseudo-terminal, for
-    // instance), which the engine owns from then on, also when this throws. portName only
-    // names it in errors.
+    // instance), which the engine owns from then on, also when this throws; it takes no lock
+    // on it. portName only names it in errors.
     void OpenDescriptor(int fd, const std::string& portName, const CommLineSettings& settings);
     // Stops the threads, puts back the device's previous attributes and releases it. A thread
     // that has not ended within 500 ms is left to end on its own (it keeps what it uses until
@@ -64,6 +64,7 @@ public:
     long Read(void* buf, long size) override;
     // Hands what the driver takes at once straight to it when nothing waits in the output
     // buffer, and puts as much of the rest as fits into the buffer for the writer thread.
+    // Returns the bytes taken, in order, and sent in the background.
     long Write(const void* buf, long len) override;
     void PurgeRead(bool Abort) override;
     void PurgeWrite(bool Abort) override;
@@ -75,7 +76,8 @@ private:
     struct Port;
 
     std::shared_ptr<Port> currentPort() const;
-    void start(int fd, const std::string& portName, const CommLineSettings& settings);
+    void start(int fd, const std::string& portName, const CommLineSettings& settings,
+               bool exclusive);
     static void readerLoop(const std::shared_ptr<Port>& port);
     static void writerLoop(const std::shared_ptr<Port>& port);
 

@@ -245,6 +245,8 @@ TEST_F(TComm32Test, WriteTakesWhatFitsAndEveryWriteIsFollowedByTransmitEmpty) {
     ASSERT_TRUE(pty.writeMaster(Bytes{XON}));
     EXPECT_EQ(pty.readMaster(8192), Bytes(data.begin(), data.begin() + 8192));
     EXPECT_TRUE(waitUntil([&] { return notices.count(EV_TXEMPTY) >= 1; }));
+    for (const auto& n : notices.with(EV_TXEMPTY))
+        EXPECT_NE(n.thread, std::this_thread::get_id());
     EXPECT_EQ(comm.outQueueCount(), 0);
 
     // With the line moving, the driver takes the bytes at once; the notice follows all the same.
@@ -252,10 +254,24 @@ TEST_F(TComm32Test, WriteTakesWhatFitsAndEveryWriteIsFollowedByTransmitEmpty) {
     ASSERT_EQ(comm.Write(data.data() + 8192, 1808), 1808);
     EXPECT_EQ(pty.readMaster(1808), Bytes(data.begin() + 8192, data.end()));
     EXPECT_TRUE(waitUntil([&] { return notices.count(EV_TXEMPTY) >= 1; }));
-    for (const auto& n : notices.with(EV_TXEMPTY))
-        EXPECT_NE(n.thread, std::this_thread::get_id());
     EXPECT_EQ(comm.Write(data.data(), 0), 0);
     EXPECT_EQ(comm.Write(nullptr, 5), 0);
+}
+
+TEST_F(TComm32Test, HandlerThatSendsFromItsNoticesKeepsGoing) {
+    // Sends one piece per EV_TXEMPTY, as the package channel does; the first from EV_RXCHAR.
+    const Bytes data = pattern(20000, 21);
+    std::atomic<std::size_t> offset{0};
+    comm.setNotifyHandler([&](TObject*, int mask) {
+        if ((mask & (EV_RXCHAR | EV_TXEMPTY)) == 0 || offset >= data.size())
+            return;
+        const std::size_t n = std::min<std::size_t>(1000, data.size() - offset);
+        offset += static_cast<std::size_t>(comm.Write(data.data() + offset, static_cast<long>(n)));
+    });
+    comm.Open(pty.slavePath(), {});
+    ASSERT_TRUE(pty.writeMaster(Bytes{1}));
+    EXPECT_EQ(pty.readMaster(data.size()), data);
+    comm.Close();
 }
 
 TEST_F(TComm32Test, PurgeWriteDropsUnsentBytes) {
