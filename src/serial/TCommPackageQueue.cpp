@@ -35,8 +35,9 @@ void TCommPackageQueue::SetQueue(long count, long slotSize) {
         static_cast<unsigned long>(count) >
             std::numeric_limits<std::size_t>::max() / static_cast<unsigned long>(slotSize))
         return;
+    // Zeroed once, so a whole slot image handed out never carries what the heap held before.
     _Buffer.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(count) *
-                                                   static_cast<std::size_t>(slotSize)]);
+                                                   static_cast<std::size_t>(slotSize)]());
     if (!_Buffer)
         return;
     _SlotCount = static_cast<std::int32_t>(count);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -164,6 +166,8 @@ TEST_F(Channel, ReadsHeadTailAndCompatiblePackages) {
     std::memcpy(&length, slot.data(), 4);
     EXPECT_EQ(length, 2u);
     EXPECT_EQ(Bytes(slot.begin() + 4, slot.begin() + 6), fromHex("07 08"));
+    // The whole slot image is handed out: past the package it holds zeros, not old heap bytes.
+    EXPECT_TRUE(std::all_of(slot.begin() + 6, slot.end(), [](unsigned char b) { return b == 0; }));
     EXPECT_EQ(channel->ReadPackage(slot.data(), 0), 0);
 }
 
