@@ -13,7 +13,7 @@ void applyAppIdentity(QGuiApplication& application) {
     application.setDesktopFileName(QString::fromLatin1(kAppId));
 
     QIcon icon;
-    for (const int size : {48, 128, 256}) {
+    for (const int size : {48, 128}) {
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
     }
     application.setWindowIcon(icon);

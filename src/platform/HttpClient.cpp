@@ -28,10 +28,18 @@ HttpError statusError(const QNetworkReply& reply, int status) {
 } // namespace
 
 HttpClient::HttpClient(QObject* parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager(this)) {
-    m_manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    m_manager->setCookieJar(new QNetworkCookieJar(m_manager));
+    : QObject(parent) {}
+
+QNetworkAccessManager& HttpClient::manager() {
+    // Made at the first request: the network stack costs memory and start-up time that a session
+    // without quotes never needs.
+    if (!m_manager) {
+        m_manager = new QNetworkAccessManager(this);
+        m_manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        m_manager->setCookieJar(new QNetworkCookieJar(m_manager));
+    }
+    return *m_manager;
 }
 
 QByteArray HttpClient::get(const QUrl& url) {
@@ -42,7 +50,7 @@ QByteArray HttpClient::get(const QUrl& url) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
 
-    QPointer<QNetworkReply> reply = m_manager->get(request);
+    QPointer<QNetworkReply> reply = manager().get(request);
     ReplyReleaser releaser{reply};
     // Qt stops reading from the socket once this much waits, so a huge body cannot fill memory.
     reply->setReadBufferSize(maxBodySize + 1);

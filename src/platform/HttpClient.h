@@ -30,5 +30,7 @@ public:
     QByteArray get(const QUrl& url);
 
 private:
+    QNetworkAccessManager& manager();
+
     QNetworkAccessManager* m_manager = nullptr;
 };
