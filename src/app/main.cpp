@@ -473,12 +473,10 @@ void TForm2::Timer3Timer(QObject*) {
     if (fetchQuote(IdHTTP1, quoteBase_, toGbk(subItem(refreshed, 0)), rotationMinimumLength, fields,
                    [this](const QString& text) { setStatusText(text); }) != QuoteOutcome::Fields)
         return;
-    // The change is worked out before the row is touched: a figure that is not a number leaves
-    // the row as it was, not with a new price beside the old change (and "n/a" on the device).
-    const QString percent = formatPercentChange(fields.at(3), fields.at(2)) + QStringLiteral(" %");
     refreshed->setText(NameColumn, fromGbk(fields.at(0)));
     refreshed->setText(CurrentColumn, fromGbk(fields.at(3)));
-    refreshed->setText(PercentColumn, percent);
+    refreshed->setText(PercentColumn,
+                       formatPercentChange(fields.at(3), fields.at(2)) + QStringLiteral(" %"));
     refreshed->setText(PreviousColumn, fromGbk(fields.at(2)));
     setStatusText(QStringLiteral("获取数据成功"));
 }
