@@ -473,6 +473,8 @@ void TForm2::Timer3Timer(QObject*) {
     if (fetchQuote(IdHTTP1, quoteBase_, toGbk(subItem(refreshed, 0)), rotationMinimumLength, fields,
                    [this](const QString& text) { setStatusText(text); }) != QuoteOutcome::Fields)
         return;
+    // Name and price go in first: when the change cannot be worked out, the row shows the new
+    // price beside its old change until the next good refresh, and the error box says why.
     refreshed->setText(NameColumn, fromGbk(fields.at(0)));
     refreshed->setText(CurrentColumn, fromGbk(fields.at(3)));
     refreshed->setText(PercentColumn,

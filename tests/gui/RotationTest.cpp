@@ -190,12 +190,12 @@ TEST_F(RotationTest, ATickDueDuringASlowRefreshShowsButDoesNotRefresh) {
 }
 
 TEST_F(RotationTest, AFailedRefreshKeepsTheRowAndTheRotationGoesOn) {
-    start({"--fault", "bad-previous:abc@sh600000~1", "--fault", "status:500@sz000001~1"});
+    start({"--fault", "bad-current:abc@sh600000~1", "--fault", "status:500@sz000001~1"});
     pressAuto();
     // The per-cent change could not be worked out: name and price are new, the rest is old.
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "'abc' is not a valid floating point value.");
-    EXPECT_EQ(cell(1, 3), "10.38");
+    EXPECT_EQ(cell(1, 3), "abc");
     EXPECT_EQ(cell(1, 4), "1.26%");
     EXPECT_EQ(cell(1, 5), "10.25");
     EXPECT_EQ(form->statusText(), "正在获取数据");
@@ -205,7 +205,8 @@ TEST_F(RotationTest, AFailedRefreshKeepsTheRowAndTheRotationGoesOn) {
     EXPECT_EQ(boxes[1].text, "HTTP/1.1 500 Internal Server Error.");
     EXPECT_EQ(cell(2, 4), "0%");
     tick();
-    EXPECT_EQ(shownTexts(), std::vector<QByteArray>({kAdded[0], kAdded[1], kAdded[2]}));
+    EXPECT_EQ(shownTexts(), std::vector<QByteArray>(
+                                {kAdded[0], "13#Prev: 10.25#Open: abc#PCT : 1.26%#", kAdded[2]}));
     EXPECT_TRUE(form->Timer3->isActive());
 }
 

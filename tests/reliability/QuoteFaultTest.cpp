@@ -25,6 +25,9 @@ struct QuoteFault {
     int maxRequests = 1;
     bool slow = false;    // the answer comes after more than one tick of the rotation
     bool badName = false; // the name arrives with bytes that are not GBK
+    // A refresh writes the name and the price before it works out the change; when that fails,
+    // the row keeps its old change and previous close beside the price that came.
+    const char* refreshedPrice = nullptr;
 };
 
 void PrintTo(const QuoteFault& fault, std::ostream* out) {
@@ -67,7 +70,8 @@ const QuoteFault kFaults[] = {
      .box = R"(Floating point division by zero\.)"},
     {.name = "PriceNotANumber",
      .faults = {"bad-current"},
-     .box = R"('n/a' is not a valid floating point value\.)"},
+     .box = R"('n/a' is not a valid floating point value\.)",
+     .refreshedPrice = "n/a"},
 };
 
 std::string caseName(const ::testing::TestParamInfo<QuoteFault>& info) {
@@ -103,6 +107,22 @@ QStringList expectedRow(const QuoteFault& fault, const PinnedStock& stock, QStri
         cells[2] = name;
     }
     return cells;
+}
+
+// The faulty stock's row and text message after a refresh that did not take.
+QStringList untakenRow(const QuoteFault& fault, const PinnedStock& stock, int id) {
+    QStringList cells = stock.addedRow(id);
+    if (fault.refreshedPrice)
+        cells[3] = QString::fromUtf8(fault.refreshedPrice);
+    return cells;
+}
+
+QByteArray untakenText(const QuoteFault& fault, const PinnedStock& stock) {
+    QByteArray text = stock.addedText();
+    if (fault.refreshedPrice)
+        text.replace(QByteArray("#Open: ") + stock.current + '#',
+                     QByteArray("#Open: ") + fault.refreshedPrice + '#');
+    return text;
 }
 
 class FaultFixture : public ReliabilityFixture, public ::testing::WithParamInterface<QuoteFault> {
@@ -206,7 +226,7 @@ TEST_P(RotationFaultTest, GoesOnAndLeavesEveryRowWhole) {
     EXPECT_EQ(form->statusText(),
               fault.taken ? QStringLiteral("获取数据成功") : QString::fromUtf8(fault.status));
     EXPECT_EQ(row(1), fault.taken ? expectedRow(fault, faulty, faulty.refreshedRow(1), row(1))
-                                  : faulty.addedRow(1));
+                                  : untakenRow(fault, faulty, 1));
     const int requests = requestsFor(QString::fromUtf8(faulty.key), before);
     EXPECT_GE(requests, fault.minRequests);
     EXPECT_LE(requests, fault.maxRequests);
@@ -235,7 +255,7 @@ TEST_P(RotationFaultTest, GoesOnAndLeavesEveryRowWhole) {
         SCOPED_TRACE(i);
         const PinnedStock& shown = kStocks[i % 3];
         if (&shown == &faulty && !fault.taken) {
-            EXPECT_EQ(texts[i], shown.addedText());
+            EXPECT_EQ(texts[i], untakenText(fault, shown));
         } else {
             EXPECT_TRUE(texts[i] == shown.addedText() || texts[i] == shown.refreshedText())
                 << texts[i].toStdString();
@@ -249,7 +269,7 @@ TEST_P(RotationFaultTest, GoesOnAndLeavesEveryRowWhole) {
         EXPECT_EQ(packages[i].kind, expected[i % 3]) << i;
     }
     EXPECT_EQ(row(1), fault.taken ? expectedRow(fault, faulty, faulty.refreshedRow(1), row(1))
-                                  : faulty.addedRow(1));
+                                  : untakenRow(fault, faulty, 1));
     for (int i : {0, 2}) {
         const QStringList cells = row(i);
         EXPECT_TRUE(cells == kStocks[i].addedRow(i) || cells == kStocks[i].refreshedRow(i))
