@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ScriptedDevice.h"
-#include "SpawnedQuoteSim.h"
+#include "QuoteSimProcess.h"
 #include "WindowFixture.h"
 
 #include <QStringList>
@@ -73,7 +73,7 @@ protected:
     // Requests the simulator logged for the key, from the first one on.
     int requestsFor(const QString& key, int first = 0) const;
 
-    SpawnedQuoteSim sim;
+    QuoteSimProcess sim;
     std::unique_ptr<ScriptedDevice> device;
     QTemporaryDir portDir;
     QString portLink; // the value of TICKERLUM_COM3

@@ -2,15 +2,20 @@
 
 #include <QJsonObject>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <chrono>
+#include <sys/types.h>
 
 // Runs build/tickerlum-quotesim as a child process on a free port of 127.0.0.1, with its request
 // log going to a file that requestLog() reads. Stops it in the destructor. GUI-thread object.
+//
+// The child is started with posix_spawn rather than QProcess: Qt 6.4's QProcess starts children
+// with clone(CLONE_VM | CLONE_VFORK), the child then runs ThreadSanitizer's interceptors on the
+// parent's thread state, and afterwards TSan misses the parent thread's locks and reports races
+// in correct code. Tests that start the simulator run under TSan too.
 class QuoteSimProcess {
 public:
     QuoteSimProcess() = default;
@@ -41,8 +46,10 @@ public:
     static QString executable();
 
 private:
-    QProcess m_process;
+    bool fail(const QString& error);
+
     QTemporaryDir m_logDir;
+    pid_t m_pid = -1;
     quint16 m_port = 0;
     QString m_error;
 };
