@@ -449,6 +449,10 @@ void TComm32::setNotifyHandler(TCommNotifyEvent handler) {
 void TComm32::readerLoop(const std::shared_ptr<Port>& port) {
     port->readerId = std::this_thread::get_id();
     bool hangUp = false;
+    // Input tends to come in bursts: after a round that brought some, the next read goes first
+    // and poll() only follows when it finds nothing. A burst then costs one system call per
+    // read instead of two. The flags a wake-up stands for are looked at in every round anyway.
+    bool readFirst = false;
     while (!port->stopping && !port->lost && !hangUp) {
         bool wantInput = false;
         {
@@ -456,27 +460,36 @@ void TComm32::readerLoop(const std::shared_ptr<Port>& port) {
             wantInput = port->in.room() > 0;
             port->inStalled = !wantInput;
         }
-        // With a full buffer the device stays in the set, for its hang-up alone.
-        std::array<pollfd, 2> fds{{{port->fd, static_cast<short>(wantInput ? POLLIN : 0), 0},
-                                   {port->readerWake.fd(), POLLIN, 0}}};
-        // A Write from this thread's own handler leaves its notice pending without a wake-up.
-        const int timeout = port->txEmpty.load() ? 0 : -1;
-        if (::poll(fds.data(), fds.size(), timeout) < 0) {
-            if (errno == EINTR)
-                continue;
-            hangUp = true;
-            break;
-        }
-        if (fds[1].revents != 0)
-            port->readerWake.take();
-        if (port->stopping)
-            break;
         int mask = 0;
-        if (fds[0].revents != 0) {
-            if (wantInput && port->fillInput(hangUp) > 0)
-                mask |= EV_RXCHAR;
-            hangUp = hangUp || (fds[0].revents & kHangUpEvents) != 0;
+        bool woken = false;
+        if (readFirst && wantInput && port->fillInput(hangUp) > 0) {
+            mask |= EV_RXCHAR;
+        } else {
+            if (hangUp)
+                break;
+            // With a full buffer the device stays in the set, for its hang-up alone.
+            std::array<pollfd, 2> fds{
+                {{port->fd, static_cast<short>(wantInput ? POLLIN : 0), 0},
+                 {port->readerWake.fd(), POLLIN, 0}}};
+            // A Write from this thread's own handler, or one whose wake-up was spared while an
+            // earlier one was still untaken, leaves its notice pending: do not sleep on it.
+            const int timeout = port->txEmpty.load() ? 0 : -1;
+            if (::poll(fds.data(), fds.size(), timeout) < 0) {
+                if (errno == EINTR)
+                    continue;
+                hangUp = true;
+                break;
+            }
+            woken = fds[1].revents != 0;
+            if (port->stopping)
+                break;
+            if (fds[0].revents != 0) {
+                if (wantInput && port->fillInput(hangUp) > 0)
+                    mask |= EV_RXCHAR;
+                hangUp = hangUp || (fds[0].revents & kHangUpEvents) != 0;
+            }
         }
+        readFirst = (mask & EV_RXCHAR) != 0;
         if (port->txEmpty.exchange(false))
             mask |= EV_TXEMPTY;
         if (mask != 0 && !port->stopping)
@@ -488,6 +501,10 @@ void TComm32::readerLoop(const std::shared_ptr<Port>& port) {
                 break;
             port->notify->call(port->sender, EV_TXEMPTY);
         }
+        // Taken only now: wake-ups asked for while the notices above were delivered cost the
+        // waker no system call. What they stand for is found in the next round.
+        if (woken)
+            port->readerWake.take();
     }
     if ((hangUp || port->lost) && !port->stopping) {
         port->lost = true;

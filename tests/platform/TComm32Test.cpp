@@ -190,6 +190,39 @@ TEST_F(TComm32Test, ReceivedBytesArriveInOrderWithNoticesFromTheReaderThread) {
     EXPECT_EQ(comm.Read(nullptr, 10), 0);
 }
 
+// While input keeps coming the reader thread reads on without sleeping in poll(); a
+// transmit-empty notice and closing must still get through.
+TEST_F(TComm32Test, UnbrokenInputStillLetsNoticesAndClosingThrough) {
+    open();
+    std::atomic<bool> streaming{true};
+    std::atomic<std::size_t> sent{0};
+    std::thread farEnd([&] {
+        const Bytes chunk = pattern(512, 3);
+        while (streaming && pty.writeMaster(chunk, 200ms))
+            sent += chunk.size();
+    });
+    std::size_t received = 0;
+    const auto take = [&] {
+        unsigned char buf[4096];
+        while (const long n = comm.Read(buf, sizeof buf))
+            received += static_cast<std::size_t>(n);
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        take();
+        return received > 200000;
+    }));
+    notices.clear();
+    const unsigned char byte = 0x42;
+    ASSERT_EQ(comm.Write(&byte, 1), 1);
+    EXPECT_TRUE(waitUntil([&] {
+        take();
+        return notices.count(EV_TXEMPTY) >= 1;
+    }));
+    EXPECT_NO_THROW(comm.Close());
+    streaming = false;
+    farEnd.join();
+}
+
 TEST_F(TComm32Test, BytesWaitInTheDriverWhileTheInputBufferIsFull) {
     open();
     const Bytes data = pattern(50000, 7);
