@@ -59,6 +59,12 @@ struct TComm32::Port {
     unsigned long long received = 0;
     std::mutex outMutex;
     ByteRing out;
+    // Who hands the buffered bytes to the driver, chosen when the buffer stops being empty: the
+    // reader thread for bytes its own handlers wrote (it then sends the next frame from its
+    // transmit-empty notice without a hand-over between threads), the writer thread otherwise.
+    // Changed under outMutex; read without it, so that a look does not wait for a write.
+    enum class Drainer { None, Reader, Writer };
+    std::atomic<Drainer> drainer{Drainer::None};
 
     std::atomic<std::thread::id> readerId{};
     std::atomic<bool> stopping{false};
@@ -153,6 +159,8 @@ struct TComm32::Port {
                 break;
             }
         }
+        if (out.empty())
+            drainer = Drainer::None;
         return wrote && out.empty();
     }
 };
@@ -378,6 +386,7 @@ long TComm32::Write(const void* buf, long len) {
         return 0;
     const auto* bytes = static_cast<const std::uint8_t*>(buf);
     const auto length = static_cast<std::size_t>(len);
+    const bool onReader = std::this_thread::get_id() == port->readerId;
     std::size_t direct = 0;
     std::size_t queued = 0;
     bool wasEmpty = false;
@@ -392,17 +401,20 @@ long TComm32::Write(const void* buf, long len) {
             direct = n > 0 ? static_cast<std::size_t>(n) : 0;
         }
         queued = port->out.push(bytes + direct, length - direct);
+        if (wasEmpty && queued > 0)
+            port->drainer = onReader ? Port::Drainer::Reader : Port::Drainer::Writer;
     }
     if (queued > 0) {
-        // Bytes added behind others find the writer waiting for the driver already, or about
-        // to: it looks at the buffer under the same lock before it sleeps.
-        if (wasEmpty)
+        // Bytes added behind others find their thread waiting for the driver already, or
+        // about to: it looks at the buffer under the same lock before it sleeps. The reader
+        // thread is in a handler now and looks when it returns.
+        if (wasEmpty && !onReader)
             port->wakeWriter();
     } else if (direct > 0) {
         // Everything went straight to the driver: the buffer is as good as drained. A handler
         // on the reader thread gets the notice after it returned, without a wake-up.
         port->txEmpty = true;
-        if (std::this_thread::get_id() != port->readerId)
+        if (!onReader)
             port->wakeReader();
     }
     return static_cast<long>(direct + queued);
@@ -430,6 +442,7 @@ void TComm32::PurgeWrite(bool /*Abort*/) {
         std::lock_guard lock(port->outMutex);
         dropped = !port->out.empty();
         port->out.clear();
+        port->drainer = Port::Drainer::None;
         ::tcflush(port->fd, TCOFLUSH);
     }
     if (dropped) {
@@ -460,17 +473,18 @@ void TComm32::readerLoop(const std::shared_ptr<Port>& port) {
             wantInput = port->in.room() > 0;
             port->inStalled = !wantInput;
         }
+        const bool drain = port->drainer == Port::Drainer::Reader;
         int mask = 0;
         bool woken = false;
-        if (readFirst && wantInput && port->fillInput(hangUp) > 0) {
+        if (readFirst && !drain && wantInput && port->fillInput(hangUp) > 0) {
             mask |= EV_RXCHAR;
         } else {
             if (hangUp)
                 break;
             // With a full buffer the device stays in the set, for its hang-up alone.
+            const int events = (wantInput ? POLLIN : 0) | (drain ? POLLOUT : 0);
             std::array<pollfd, 2> fds{
-                {{port->fd, static_cast<short>(wantInput ? POLLIN : 0), 0},
-                 {port->readerWake.fd(), POLLIN, 0}}};
+                {{port->fd, static_cast<short>(events), 0}, {port->readerWake.fd(), POLLIN, 0}}};
             // A Write from this thread's own handler, or one whose wake-up was spared while an
             // earlier one was still untaken, leaves its notice pending: do not sleep on it.
             const int timeout = port->txEmpty.load() ? 0 : -1;
@@ -484,7 +498,9 @@ void TComm32::readerLoop(const std::shared_ptr<Port>& port) {
             if (port->stopping)
                 break;
             if (fds[0].revents != 0) {
-                if (wantInput && port->fillInput(hangUp) > 0)
+                if ((fds[0].revents & POLLOUT) != 0 && port->drainOutput(hangUp))
+                    port->txEmpty = true;
+                if ((fds[0].revents & POLLIN) != 0 && port->fillInput(hangUp) > 0)
                     mask |= EV_RXCHAR;
                 hangUp = hangUp || (fds[0].revents & kHangUpEvents) != 0;
             }
@@ -518,11 +534,7 @@ void TComm32::readerLoop(const std::shared_ptr<Port>& port) {
 void TComm32::writerLoop(const std::shared_ptr<Port>& port) {
     bool hangUp = false;
     while (!port->stopping && !port->lost && !hangUp) {
-        bool pending = false;
-        {
-            std::lock_guard lock(port->outMutex);
-            pending = !port->out.empty();
-        }
+        const bool pending = port->drainer == Port::Drainer::Writer;
         // Without bytes to send, the device is left out: only a wake-up can bring work.
         std::array<pollfd, 2> fds{
             {{pending ? port->fd : -1, POLLOUT, 0}, {port->writerWake.fd(), POLLIN, 0}}};

@@ -16,7 +16,10 @@ inline constexpr int EV_PORTLOST = 0x8000;
 // The serial engine over a POSIX terminal device. While open, a reader thread moves received
 // bytes from the device into the input buffer and delivers every notice, and a writer thread
 // moves bytes from the output buffer to the device; both sleep in poll() while there is nothing
-// to do.
+// to do. Write hands bytes straight to the driver when nothing is buffered ahead; what the
+// driver cannot take yet is finished by the writer thread, or by the reader thread itself when
+// the Write came from one of its handlers (so a handler that sends from its transmit-empty
+// notices keeps the line busy without a hand-over between threads).
 //
 // Notices, all through the single handler slot:
 // - EV_RXCHAR from the reader thread after received bytes were added to the input buffer;

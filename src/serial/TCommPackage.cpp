@@ -232,6 +232,23 @@ std::uint32_t TCommPackage::_EncodePackage(TCommPackageHead* frame, TCommPackage
 }
 
 void TCommPackage::_WritePackage() {
+    // The thread that finds no step pending runs steps until none is left; each step asked
+    // for meanwhile is run by it, in turn.
+    if (_SendSteps.fetch_add(1, std::memory_order_acq_rel) != 0)
+        return;
+    try {
+        do {
+            _SendStep();
+        } while (_SendSteps.fetch_sub(1, std::memory_order_acq_rel) != 1);
+    } catch (...) {
+        // The steps still asked for are dropped; the next call starts afresh instead of
+        // finding a runner that has gone.
+        _SendSteps.store(0, std::memory_order_release);
+        throw;
+    }
+}
+
+void TCommPackage::_SendStep() {
     std::lock_guard send(_SendLock);
     TCommPackageHead* frame = _TxFrame.get();
     if (_WriteOffset < frame->Length) {

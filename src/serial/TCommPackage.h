@@ -114,8 +114,13 @@ private:
     void _Reset();
     // Runs change with the channel to itself, switched off around it if it was on.
     template <class Change> void _Rebuild(Change change);
-    // The send step. Needs _ResetLock held (shared is enough); serialised by _SendLock.
+    // Asks for one send step and runs the steps asked for, unless another thread is running
+    // them already: that thread then runs this one too, and the caller goes on at once
+    // instead of waiting for a frame to be encoded and handed over. Needs _ResetLock held
+    // (shared is enough).
     void _WritePackage();
+    // The send step itself, serialised by _SendLock.
+    void _SendStep();
     std::uint32_t _EncodePackage(TCommPackageHead* frame, TCommPackageHead* package);
     // Decoding and collecting need _ResetLock held and _RxLock.
     void _ReadHeadTailPackage();
@@ -151,6 +156,7 @@ private:
     // Exclusive for switching and rebuilding; shared by everything that uses queues, buffers
     // or decoder state. Taken before _SendLock and _RxLock.
     std::shared_mutex _ResetLock;
+    std::atomic<std::uint32_t> _SendSteps{0}; // send steps asked for and not yet run
     std::mutex _SendLock;   // the send step: _WriteQueue's consumer, _TxPackage, _TxFrame
     std::mutex _RxLock;     // the read queue's producer: decoder, collector, _RxPackage
     std::mutex _NotifyLock; // _PackageNotify
