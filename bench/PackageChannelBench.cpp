@@ -46,6 +46,7 @@ constexpr unsigned long kSmallPackage = 86;
 constexpr std::size_t kAnswerSize = 8;
 constexpr int kBatch = 256;
 constexpr int kLatencySamples = 2000;
+constexpr std::chrono::seconds kGiveUp{30};
 
 Bytes randomBytes(std::size_t length, unsigned seed) {
     std::mt19937 random(seed);
@@ -103,9 +104,11 @@ struct Progress {
         }
         changed.notify_all();
     }
-    template <typename Condition> void waitFor(Condition condition) {
+    // False when the condition still does not hold after kGiveUp: something was lost (a full
+    // read queue drops packages), and waiting longer would only hang the run.
+    template <typename Condition> bool waitFor(Condition condition) {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return condition(*this); });
+        return changed.wait_for(lock, kGiveUp, [&] { return condition(*this); });
     }
     template <typename Read> auto read(Read read) {
         std::lock_guard lock(mutex);
@@ -267,7 +270,10 @@ void BM_RawThroughput(benchmark::State& state) {
             writeAll(pair.link.slave, payload.data(), payload.size());
             sent += kBigPackage;
         }
-        pair.progress.waitFor([&](const Progress& p) { return p.bytes == sent; });
+        if (!pair.progress.waitFor([&](const Progress& p) { return p.bytes == sent; })) {
+            state.SkipWithError("bytes went missing");
+            return;
+        }
     }
     state.SetBytesProcessed(sent);
     state.counters["cpu_us_per_package"] =
@@ -284,7 +290,10 @@ void BM_ChannelThroughput(benchmark::State& state) {
             pair.send(payload);
             ++sent;
         }
-        pair.progress.waitFor([&](const Progress& p) { return p.packages == sent; });
+        if (!pair.progress.waitFor([&](const Progress& p) { return p.packages == sent; })) {
+            state.SkipWithError("packages went missing");
+            return;
+        }
     }
     state.SetBytesProcessed(sent * static_cast<long long>(kBigPackage));
     state.counters["cpu_us_per_package"] =
@@ -311,7 +320,10 @@ void BM_RawLatency(benchmark::State& state) {
             const long long before = pair.progress.read([](Progress& p) { return p.answers; });
             const auto start = Clock::now();
             writeAll(pair.link.slave, payload.data(), payload.size());
-            pair.progress.waitFor([&](const Progress& p) { return p.answers > before; });
+            if (!pair.progress.waitFor([&](const Progress& p) { return p.answers > before; })) {
+                state.SkipWithError("an answer went missing");
+                return;
+            }
             latencies.push_back(microsecondsBetween(
                 start, pair.progress.read([](Progress& p) { return p.arrived; })));
         }
@@ -329,7 +341,10 @@ void BM_ChannelLatency(benchmark::State& state) {
             const long long before = pair.progress.read([](Progress& p) { return p.answers; });
             const auto start = Clock::now();
             pair.sender.channel.WritePackage(payload.data(), kSmallPackage);
-            pair.progress.waitFor([&](const Progress& p) { return p.answers > before; });
+            if (!pair.progress.waitFor([&](const Progress& p) { return p.answers > before; })) {
+                state.SkipWithError("an answer went missing");
+                return;
+            }
             latencies.push_back(microsecondsBetween(
                 start, pair.progress.read([](Progress& p) { return p.arrived; })));
         }
