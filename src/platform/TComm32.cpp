@@ -500,7 +500,8 @@ void TComm32::readerLoop(const std::shared_ptr<Port>& port) {
             if (fds[0].revents != 0) {
                 if ((fds[0].revents & POLLOUT) != 0 && port->drainOutput(hangUp))
                     port->txEmpty = true;
-                if ((fds[0].revents & POLLIN) != 0 && port->fillInput(hangUp) > 0)
+                // Anything but room to write may come with input, a hang-up too.
+                if (wantInput && (fds[0].revents & ~POLLOUT) != 0 && port->fillInput(hangUp) > 0)
                     mask |= EV_RXCHAR;
                 hangUp = hangUp || (fds[0].revents & kHangUpEvents) != 0;
             }
