@@ -310,46 +310,40 @@ double microsecondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::micro>(to - from).count();
 }
 
-void BM_RawLatency(benchmark::State& state) {
-    RawPair pair(kSmallPackage, true);
-    const Bytes payload = randomBytes(kSmallPackage, 2);
+// Sends one probe at a time with send() and records, for each, the time from the call to the
+// far end holding it; the next leaves after the answer came back.
+template <typename Send>
+void measureLatencies(benchmark::State& state, Progress& progress, Send send) {
     std::vector<double> latencies;
     for (auto _ : state) {
         latencies.clear();
         for (int i = 0; i < kLatencySamples; ++i) {
-            const long long before = pair.progress.read([](Progress& p) { return p.answers; });
+            const long long before = progress.read([](Progress& p) { return p.answers; });
             const auto start = Clock::now();
-            writeAll(pair.link.slave, payload.data(), payload.size());
-            if (!pair.progress.waitFor([&](const Progress& p) { return p.answers > before; })) {
+            send();
+            if (!progress.waitFor([&](const Progress& p) { return p.answers > before; })) {
                 state.SkipWithError("an answer went missing");
                 return;
             }
-            latencies.push_back(microsecondsBetween(
-                start, pair.progress.read([](Progress& p) { return p.arrived; })));
+            latencies.push_back(
+                microsecondsBetween(start, progress.read([](Progress& p) { return p.arrived; })));
         }
     }
     reportLatencies(state, latencies);
 }
 
+void BM_RawLatency(benchmark::State& state) {
+    RawPair pair(kSmallPackage, true);
+    const Bytes payload = randomBytes(kSmallPackage, 2);
+    measureLatencies(state, pair.progress,
+                     [&] { writeAll(pair.link.slave, payload.data(), payload.size()); });
+}
+
 void BM_ChannelLatency(benchmark::State& state) {
     ChannelPair pair(true);
     const Bytes payload = randomBytes(kSmallPackage, 2);
-    std::vector<double> latencies;
-    for (auto _ : state) {
-        latencies.clear();
-        for (int i = 0; i < kLatencySamples; ++i) {
-            const long long before = pair.progress.read([](Progress& p) { return p.answers; });
-            const auto start = Clock::now();
-            pair.sender.channel.WritePackage(payload.data(), kSmallPackage);
-            if (!pair.progress.waitFor([&](const Progress& p) { return p.answers > before; })) {
-                state.SkipWithError("an answer went missing");
-                return;
-            }
-            latencies.push_back(microsecondsBetween(
-                start, pair.progress.read([](Progress& p) { return p.arrived; })));
-        }
-    }
-    reportLatencies(state, latencies);
+    measureLatencies(state, pair.progress,
+                     [&] { pair.sender.channel.WritePackage(payload.data(), kSmallPackage); });
 }
 
 } // namespace

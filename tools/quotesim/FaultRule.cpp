@@ -32,38 +32,38 @@ constexpr std::array kinds{
     KindName{Kind::ZeroPrevious, "zero-previous", KindName::None, false},
 };
 
-std::invalid_argument badSpec(const QString& spec, const QString& why) {
-    return std::invalid_argument(QStringLiteral("--fault %1: %2").arg(spec, why).toStdString());
+std::invalid_argument badOption(const QString& option, const QString& why) {
+    return std::invalid_argument(QStringLiteral("--fault %1: %2").arg(option, why).toStdString());
 }
 
-int parseNumber(const QString& spec, const QString& text, int minimum, int maximum) {
+int parseNumber(const QString& option, const QString& text, int minimum, int maximum) {
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok || value < minimum || value > maximum)
-        throw badSpec(spec, QStringLiteral("'%1' is not a number from %2 to %3")
-                                .arg(text)
-                                .arg(minimum)
-                                .arg(maximum));
+        throw badOption(option, QStringLiteral("'%1' is not a number from %2 to %3")
+                                    .arg(text)
+                                    .arg(minimum)
+                                    .arg(maximum));
     return value;
 }
 
 } // namespace
 
-FaultRule FaultRule::parse(const QString& spec) {
+FaultRule FaultRule::parse(const QString& option) {
     FaultRule rule;
-    QString rest = spec;
+    QString rest = option;
     if (const qsizetype tilde = rest.lastIndexOf(QLatin1Char('~')); tilde >= 0) {
-        rule.m_skip = parseNumber(spec, rest.mid(tilde + 1), 1, 1000000);
+        rule.m_skip = parseNumber(option, rest.mid(tilde + 1), 1, 1000000);
         rest.truncate(tilde);
     }
     if (const qsizetype hash = rest.lastIndexOf(QLatin1Char('#')); hash >= 0) {
-        rule.m_remaining = parseNumber(spec, rest.mid(hash + 1), 1, 1000000);
+        rule.m_remaining = parseNumber(option, rest.mid(hash + 1), 1, 1000000);
         rest.truncate(hash);
     }
     if (const qsizetype at = rest.lastIndexOf(QLatin1Char('@')); at >= 0) {
         rule.m_key = rest.mid(at + 1).toUtf8();
         if (rule.m_key.isEmpty())
-            throw badSpec(spec, QStringLiteral("the key after '@' is empty"));
+            throw badOption(option, QStringLiteral("the key after '@' is empty"));
         rest.truncate(at);
     }
     const qsizetype colon = rest.indexOf(QLatin1Char(':'));
@@ -74,25 +74,25 @@ FaultRule FaultRule::parse(const QString& spec) {
         return name == QLatin1String(k.name);
     });
     if (found == kinds.end())
-        throw badSpec(spec, QStringLiteral("unknown kind '%1'").arg(name));
+        throw badOption(option, QStringLiteral("unknown kind '%1'").arg(name));
     rule.m_kind = found->kind;
     if (colon < 0 && found->argumentRequired)
-        throw badSpec(spec, QStringLiteral("%1 needs an argument").arg(name));
+        throw badOption(option, QStringLiteral("%1 needs an argument").arg(name));
     if (colon >= 0 && found->argument == KindName::None)
-        throw badSpec(spec, QStringLiteral("%1 takes no argument").arg(name));
+        throw badOption(option, QStringLiteral("%1 takes no argument").arg(name));
 
     switch (rule.m_kind) {
     case Kind::Status:
-        rule.m_number = parseNumber(spec, argument, 100, 599);
+        rule.m_number = parseNumber(option, argument, 100, 599);
         break;
     case Kind::Delay:
-        rule.m_number = parseNumber(spec, argument, 0, 3600000);
+        rule.m_number = parseNumber(option, argument, 0, 3600000);
         break;
     case Kind::Huge:
-        rule.m_number = colon < 0 ? 10 * 1024 * 1024 : parseNumber(spec, argument, 1, 1 << 30);
+        rule.m_number = colon < 0 ? 10 * 1024 * 1024 : parseNumber(option, argument, 1, 1 << 30);
         break;
     case Kind::ManyFields:
-        rule.m_number = colon < 0 ? 40 : parseNumber(spec, argument, 2, 100000);
+        rule.m_number = colon < 0 ? 40 : parseNumber(option, argument, 2, 100000);
         break;
     case Kind::OldDate:
         rule.m_text = colon < 0 ? QByteArray("2019-06-28") : argument.toUtf8();

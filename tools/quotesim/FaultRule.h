@@ -28,7 +28,7 @@ public:
     };
 
     // Throws std::invalid_argument with a message for the user.
-    static FaultRule parse(const QString& spec);
+    static FaultRule parse(const QString& option);
     static QString help();
 
     // Whether the rule applies to this request of key; counts the request if it does.

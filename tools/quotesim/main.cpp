@@ -19,13 +19,13 @@ namespace {
     std::exit(2);
 }
 
-void pinQuote(StockTable& stocks, const QString& spec) {
-    const qsizetype equals = spec.indexOf(QLatin1Char('='));
-    const QStringList parts = spec.mid(equals + 1).split(QLatin1Char(','));
+void pinQuote(StockTable& stocks, const QString& option) {
+    const qsizetype equals = option.indexOf(QLatin1Char('='));
+    const QStringList parts = option.mid(equals + 1).split(QLatin1Char(','));
     if (equals <= 0 || parts.size() != 3 || parts[0].isEmpty() || parts[1].isEmpty() ||
-        parts[2].isEmpty() || spec.contains(QLatin1Char('"')))
-        fail(QStringLiteral("--quote %1: expected KEY=NAME,PREVIOUS,CURRENT").arg(spec));
-    stocks.pin(spec.left(equals).toUtf8(), parts[0], parts[1].toUtf8(), parts[2].toUtf8());
+        parts[2].isEmpty() || option.contains(QLatin1Char('"')))
+        fail(QStringLiteral("--quote %1: expected KEY=NAME,PREVIOUS,CURRENT").arg(option));
+    stocks.pin(option.left(equals).toUtf8(), parts[0], parts[1].toUtf8(), parts[2].toUtf8());
 }
 
 } // namespace
@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     }
 
     StockTable stocks(seed);
-    for (const QString& spec : parser.values(QStringLiteral("quote")))
-        pinQuote(stocks, spec);
+    for (const QString& option : parser.values(QStringLiteral("quote")))
+        pinQuote(stocks, option);
     if (parser.isSet(QStringLiteral("list"))) {
         for (const QString& line : stocks.describe())
             std::printf("%s\n", line.toUtf8().constData());
@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
     }
     QList<FaultRule> faults;
     try {
-        for (const QString& spec : parser.values(QStringLiteral("fault")))
-            faults << FaultRule::parse(spec);
+        for (const QString& option : parser.values(QStringLiteral("fault")))
+            faults << FaultRule::parse(option);
     } catch (const std::invalid_argument& error) {
         fail(QString::fromUtf8(error.what()));
     }
