@@ -7,6 +7,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
 
 namespace {
 
@@ -23,6 +25,12 @@ HttpError statusError(const QNetworkReply& reply, int status) {
     const QByteArray reason =
         reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toUtf8();
     return HttpError("HTTP/1.1 " + std::to_string(status) + " " + reason.toStdString());
+}
+
+std::string durationText(std::chrono::milliseconds time) {
+    if (time.count() % 1000 == 0)
+        return std::to_string(time.count() / 1000) + " seconds";
+    return std::to_string(time.count()) + " milliseconds";
 }
 
 } // namespace
@@ -43,6 +51,12 @@ QNetworkAccessManager& HttpClient::manager() {
 }
 
 QByteArray HttpClient::get(const QUrl& url) {
+    ++m_waiting;
+    const auto done = qScopeGuard([this] {
+        if (--m_waiting == 0)
+            emit idle();
+    });
+
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "text/html, */*");
     request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
@@ -56,6 +70,18 @@ QByteArray HttpClient::get(const QUrl& url) {
     reply->setReadBufferSize(maxBodySize + 1);
 
     bool tooLarge = false;
+    bool timedOut = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    connect(&deadline, &QTimer::timeout, reply, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    // An answer that came in time but waits for a get() nested above this one is not late.
+    connect(reply, &QNetworkReply::finished, &deadline, &QTimer::stop);
+    deadline.start(m_timeout);
+
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
@@ -70,6 +96,9 @@ QByteArray HttpClient::get(const QUrl& url) {
 
     if (!reply)
         throw HttpError("The request to " + url.toString().toStdString() + " was cancelled");
+    if (timedOut)
+        throw HttpError("No answer from " + url.toString().toStdString() + " within " +
+                        durationText(m_timeout));
     if (tooLarge)
         throw HttpError("The answer from " + url.toString().toStdString() + " is larger than " +
                         std::to_string(maxBodySize) + " bytes");

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -133,6 +134,43 @@ TEST(HttpClient, RequestStartedDuringAnotherWaitCompletes) {
     EXPECT_TRUE(outer.startsWith("var q_sh600010=\"")) << outer.constData();
     EXPECT_TRUE(inner.startsWith("var q_sz000001=\"")) << inner.constData();
     EXPECT_EQ(order, QStringList({"inner", "outer"}));
+}
+
+// A service that takes the connection and never answers: the request ends at the time-out with
+// an error that names the URL, and the client goes on working.
+TEST(HttpClient, RequestWithoutAnswerEndsAtTheTimeout) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QuoteSimProcess sim;
+    ASSERT_TRUE(sim.start()) << sim.errorString().toStdString();
+    HttpClient client;
+    client.setTimeout(std::chrono::milliseconds(700));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/list=sh600010").arg(silent.serverPort());
+    EXPECT_EQ(errorOf(client, QUrl(url)),
+              "No answer from " + url.toStdString() + " within 700 milliseconds");
+    EXPECT_EQ(client.waiting(), 0);
+    EXPECT_TRUE(client.get(quoteUrl(sim, "sh600519")).startsWith("var q_sh600519=\""));
+}
+
+// The outer request's answer comes in time, but its get() can only return after the one nested
+// in it, which is past the outer time-out: that is no time-out.
+TEST(HttpClient, AnswerInTimeIsKeptWhileANestedRequestHoldsItsReturn) {
+    QuoteSimProcess sim;
+    ASSERT_TRUE(sim.start({"--fault", "delay:600@sh600010", "--fault", "delay:700@sz000001"}))
+        << sim.errorString().toStdString();
+    HttpClient client;
+    client.setTimeout(std::chrono::milliseconds(1000));
+    QByteArray inner;
+    int waitingInside = 0;
+    QTimer::singleShot(400, [&] {
+        inner = client.get(quoteUrl(sim, "sz000001"));
+        waitingInside = client.waiting();
+    });
+    QSignalSpy idle(&client, &HttpClient::idle);
+    EXPECT_TRUE(client.get(quoteUrl(sim, "sh600010")).startsWith("var q_sh600010=\""));
+    EXPECT_TRUE(inner.startsWith("var q_sz000001=\""));
+    EXPECT_EQ(waitingInside, 1); // the outer one, while the inner one had returned
+    EXPECT_EQ(idle.count(), 1);
 }
 
 } // namespace
