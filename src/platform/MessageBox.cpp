@@ -1,6 +1,7 @@
 #include "MessageBox.h"
 
 #include <QMessageBox>
+#include <QTimer>
 #include <utility>
 
 namespace {
@@ -27,12 +28,12 @@ QMessageBox::Icon qtIcon(MessageIcon icon) {
 } // namespace
 
 void showMessageBox(QWidget* parent, const QString& title, const QString& text, MessageIcon icon) {
-    // A copy, so a hook may replace itself while it runs.
-    if (MessageBoxHook hook = messageBoxHook()) {
-        hook(title, text, icon);
-        return;
-    }
     QMessageBox box(qtIcon(icon), title, text, QMessageBox::Ok, parent);
+    // A copy, so a hook may replace itself while it runs. The zero timer fires inside exec().
+    if (MessageBoxHook hook = messageBoxHook())
+        QTimer::singleShot(0, &box, [&box, hook, title, text, icon] {
+            hook({title, text, icon, &box});
+        });
     box.exec();
 }
 

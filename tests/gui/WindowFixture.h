@@ -3,6 +3,7 @@
 #include "MessageBox.h"
 #include "main.h"
 
+#include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -14,8 +15,8 @@ inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
-// A shown main window on the offscreen platform, with every message box recorded instead of
-// shown. Subclasses set up the environment (quote service, ports) before createWindow().
+// A shown main window on the offscreen platform, with every message box recorded and answered.
+// Subclasses set up the environment (quote service, ports) before createWindow().
 class WindowFixture : public ::testing::Test {
 protected:
     struct Box {
@@ -25,8 +26,10 @@ protected:
 
     void SetUp() override {
         resetSharedState();
-        setMessageBoxHook([this](const QString& title, const QString& text, MessageIcon icon) {
-            boxes.push_back({title, text, icon});
+        // Every box is answered from inside its own modal loop, as a user's click would.
+        setMessageBoxHook([this](const ShownMessageBox& shown) {
+            boxes.push_back({shown.title, shown.text, shown.icon});
+            shown.box->accept();
         });
     }
     void TearDown() override {

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -38,8 +39,9 @@ class CommSettingsDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ::setenv("TICKERLUM_COM9", other.slavePath().c_str(), 1);
-        setMessageBoxHook([this](const QString& title, const QString& text, MessageIcon icon) {
-            shown.push_back({title, text, icon});
+        setMessageBoxHook([this](const ShownMessageBox& box) {
+            shown.push_back({box.title, box.text, box.icon});
+            box.box->accept();
         });
         device.setPortName(QString::fromStdString(pty.slavePath()));
         device.setPackageType(cptFrameHeadTail);
@@ -127,6 +129,10 @@ TEST_F(CommSettingsDialogTest, InvalidFieldIsNamedAndFocused) {
         EXPECT_TRUE(shown[0].text.contains(row.caption));
         EXPECT_EQ(shown[0].title, dialog.texts().caption);
         EXPECT_EQ(shown[0].icon, MessageIcon::Warning);
+        // Back in the dialog, as a window manager activates it when the box closes (the
+        // offscreen platform has none), the field has the focus.
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         EXPECT_TRUE(row.field->hasFocus());
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_FALSE(device.fGetActive());
