@@ -13,14 +13,19 @@ void showErrorBox(QWidget* parent, const QString& text);
 // The text the box shows for an error text.
 QString errorBoxText(const QString& text);
 
-// Runs one event's work; an exception that escapes it is shown in the error box instead of
-// crossing Qt's event loop. An exception of unknown type gives an empty box.
-template <typename Work> void runGuarded(QWidget* parent, Work&& work) {
+// Runs one event's work and hands the text of an error that escapes it to report, so that no
+// exception crosses Qt's event loop. An error of unknown type has an empty text.
+template <typename Work, typename Report> void catchErrors(Work&& work, Report&& report) {
     try {
         work();
     } catch (const std::exception& error) {
-        showErrorBox(parent, QString::fromUtf8(error.what()));
+        report(QString::fromUtf8(error.what()));
     } catch (...) {
-        showErrorBox(parent, QString());
+        report(QString());
     }
+}
+
+// Runs one event's work; an error that escapes it is shown in the error box.
+template <typename Work> void runGuarded(QWidget* parent, Work&& work) {
+    catchErrors(work, [parent](const QString& text) { showErrorBox(parent, text); });
 }

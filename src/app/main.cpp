@@ -130,6 +130,7 @@ TForm2::TForm2(QObject* Owner) : QWidget(nullptr) {
     quoteBase_ = quoteBaseAddress();
 
     createControls();
+    errors_ = new ErrorReporter(this, IdHTTP1, [this](const QString& text) { setStatusText(text); });
     createSerialComponent();
     createTimers();
     wireEvents();
@@ -214,6 +215,7 @@ void TForm2::createControls() {
     Memo1 = new QPlainTextEdit(this);
     Memo1->setGeometry(306, 206, 226, 155);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setMaximumBlockCount(kLogLines);
     Memo1->setTabChangesFocus(true);
     setBackground(Memo1, QPalette::Base, palette().color(QPalette::Button));
 
@@ -231,6 +233,8 @@ void TForm2::createTimers() {
     Timer2->setInterval(80);
     Timer3 = new QTimer(this);
     Timer3->setInterval(5000);
+    // A coarse timer may fire up to 5 % late or early; the rotation keeps its period exactly.
+    Timer3->setTimerType(Qt::PreciseTimer);
     // Enabled from creation: it ticks as soon as the event loop runs.
     Timer1->start();
 }
@@ -238,7 +242,7 @@ void TForm2::createTimers() {
 void TForm2::wireEvents() {
     // Every event runs guarded: an error that escapes its operation is shown in the error box.
     auto guard = [this](void (TForm2::*handler)(QObject*), QObject* sender) {
-        return [this, handler, sender] { runGuarded(this, [&] { (this->*handler)(sender); }); };
+        return [this, handler, sender] { runGuarded([&] { (this->*handler)(sender); }); };
     };
     connect(Label1, &LabelButton::clicked, this, guard(&TForm2::Label1Click, Label1));
     connect(Label3, &LabelButton::clicked, this, guard(&TForm2::Label3Click, Label3));
@@ -248,9 +252,15 @@ void TForm2::wireEvents() {
     ListView1->viewport()->installEventFilter(this);
     connect(Button1, &QPushButton::clicked, this, guard(&TForm2::Button1Click, Button1));
     connect(Button2, &QPushButton::clicked, this, guard(&TForm2::Button2Click, Button2));
-    connect(Timer1, &QTimer::timeout, this, guard(&TForm2::Timer1Timer, Timer1));
-    connect(Timer2, &QTimer::timeout, this, guard(&TForm2::Timer2Timer, Timer2));
-    connect(Timer3, &QTimer::timeout, this, guard(&TForm2::Timer3Timer, Timer3));
+    // Qt does not deliver a timer's tick again while the slot of its last tick still runs, and a
+    // tick may wait for a quote or sit under a box. Each tick therefore runs from a posted call:
+    // the timer's own event ends at once, and its next tick comes inside that wait or box.
+    connect(Timer1, &QTimer::timeout, this, guard(&TForm2::Timer1Timer, Timer1),
+            Qt::QueuedConnection);
+    connect(Timer2, &QTimer::timeout, this, guard(&TForm2::Timer2Timer, Timer2),
+            Qt::QueuedConnection);
+    connect(Timer3, &QTimer::timeout, this, guard(&TForm2::Timer3Timer, Timer3),
+            Qt::QueuedConnection);
 
     using Press = void (TForm2::*)(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int);
     auto wirePress = [this](LabelButton* label, Press down, Press up) {
@@ -319,7 +329,7 @@ void TForm2::changeEvent(QEvent* event) {
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-        runGuarded(this, [this] { ListView1DblClick(ListView1); });
+        runGuarded([this] { ListView1DblClick(ListView1); });
     return QWidget::eventFilter(watched, event);
 }
 
@@ -458,17 +468,18 @@ void TForm2::Timer3Timer(QObject*) {
 
     if (rotationIndex >= rotationCount)
         rotationIndex = 0;
-    // A tick that comes due while an earlier tick's refresh still waits (a quote service slower
-    // than the period) shows its row but skips its own refresh. Running it nested would let the
-    // newer answer land first and the older one overwrite it when the outer request returns.
-    if (refreshWaiting_)
-        return;
-    refreshWaiting_ = true;
-    const auto done = qScopeGuard([this] { refreshWaiting_ = false; });
-
     // The row is taken now: the answer goes to the row whose key was requested, whatever
     // rotationIndex names when it arrives.
     QTreeWidgetItem* refreshed = ListView1->topLevelItem(rotationIndex);
+    // A tick that comes due while refreshes wait (a quote service slower than the period) runs
+    // inside their wait and refreshes its own row, unless that row's refresh is one of them: an
+    // older answer returning later could overwrite the newer one. The time-out of every request
+    // ends each wait, so the nesting stays within one level per row.
+    if (refreshesWaiting_.contains(refreshed))
+        return;
+    refreshesWaiting_.insert(refreshed);
+    const auto done = qScopeGuard([this, refreshed] { refreshesWaiting_.remove(refreshed); });
+
     QuoteFields fields;
     if (fetchQuote(IdHTTP1, quoteBase_, toGbk(subItem(refreshed, 0)), rotationMinimumLength, fields,
                    [this](const QString& text) { setStatusText(text); }) != QuoteOutcome::Fields)

@@ -2,12 +2,15 @@
 
 // The main window's unit: the window class, its one instance and the state its operations share.
 
+#include "ErrorBox.h"
+#include "ErrorReporter.h"
 #include "HttpClient.h"
 #include "TZvCommDevice.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QPoint>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -22,6 +25,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 class RadioGroup;
 
 class TForm2 : public QWidget {
@@ -94,6 +98,15 @@ public:
     QString statusText() const;
     void setStatusText(const QString& text);
 
+    // Runs one event's work; an error that escapes it goes to the error box (one at a time).
+    template <typename Work> void runGuarded(Work&& work) {
+        catchErrors(work, [this](const QString& text) { errors_->report(text); });
+    }
+    const ErrorReporter& errorReporter() const { return *errors_; }
+
+    // The receive log keeps this many lines, the newest; a day of rotation writes some 50,000.
+    static constexpr int kLogLines = 5000;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -112,7 +125,8 @@ private:
     int narrowClientWidth_ = kNarrowOuterWidth;
     QImage nameBitmap_; // the bitmap of Image2, created at the first Show
     QUrl quoteBase_;
-    bool refreshWaiting_ = false; // a rotation refresh waits for its answer
+    ErrorReporter* errors_ = nullptr;
+    QSet<const QTreeWidgetItem*> refreshesWaiting_; // rows whose rotation refresh waits
 };
 
 // The one main window, created at start-up.

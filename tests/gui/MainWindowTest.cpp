@@ -214,6 +214,32 @@ TEST_F(MainWindowTest, AnErrorInAnEventIsShownAndTheProgramGoesOn) {
     EXPECT_EQ(boxes[1].text, "");
 }
 
+// The window's own events: one error box at a time. Errors raised while it is open (in ticks
+// that run inside its modal loop) go to the status bar; once it is answered, the next error
+// opens a box again.
+TEST_F(MainWindowTest, ErrorsWhileTheErrorBoxIsOpenGoToTheStatusBar) {
+    bool inside = false;
+    onNextBox([&](const ShownMessageBox& shown) {
+        inside = true;
+        EXPECT_TRUE(form->errorReporter().boxTaken());
+        form->runGuarded([] { throw std::runtime_error("Connection refused"); });
+        form->runGuarded([] { throw std::runtime_error("HTTP/1.1 500 Internal Server Error"); });
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(form->statusText(), "HTTP/1.1 500 Internal Server Error.");
+        shown.box->accept();
+    });
+    form->runGuarded([] { throw std::runtime_error("No answer"); });
+    EXPECT_TRUE(inside);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "No answer.");
+    EXPECT_EQ(boxes[0].icon, MessageIcon::Stop);
+    EXPECT_FALSE(form->errorReporter().boxTaken());
+
+    form->runGuarded([] { throw std::runtime_error("Again"); });
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "Again.");
+}
+
 } // namespace
 
 namespace {

@@ -2,12 +2,7 @@
 // and the device simulator's core answering on a pseudo-terminal.
 
 #include "ErrorBox.h"
-#include "LabelButton.h"
-#include "LabeledEdit.h"
-#include "PtyDevice.h"
-#include "QuoteSimProcess.h"
-#include "RadioGroup.h"
-#include "WindowFixture.h"
+#include "RotationFixture.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -16,91 +11,7 @@
 
 namespace {
 
-struct Stock {
-    const char* code;
-    int exchange;
-    const char* key;
-};
-const Stock kStocks[] = {
-    {"600010", 0, "sh600010"}, {"600000", 0, "sh600000"}, {"000001", 1, "sz000001"}};
-const QStringList kQuotes = {"--quote", "sh600010=包钢股份,2.180,2.170",
-                             "--quote", "sh600000=浦发银行,10.25,10.38",
-                             "--quote", "sz000001=平安银行,12.50,12.50"};
-
-// The rotation's text message of each stock, before and after its first refresh.
-const QByteArray kAdded[] = {"13#Prev: 2.180#Open: 2.170#PCT : -0.45%#",
-                             "13#Prev: 10.25#Open: 10.38#PCT : 1.26%#",
-                             "13#Prev: 12.50#Open: 12.50#PCT : 0%#"};
-const QByteArray kRefreshed[] = {"13#Prev: 2.180#Open: 2.170#PCT : -0.45 %#",
-                                 "13#Prev: 10.25#Open: 10.38#PCT : 1.26 %#",
-                                 "13#Prev: 12.50#Open: 12.50#PCT : 0 %#"};
-
-class RotationTest : public WindowFixture {
-protected:
-    void start(QStringList simulatorArgs = {}, int rows = 3) {
-        ASSERT_TRUE(sim.start(kQuotes + simulatorArgs)) << sim.errorString().toStdString();
-        qputenv("TICKERLUM_QUOTE_BASE", sim.baseUrl().toEncoded());
-        qputenv("TICKERLUM_COM3", QByteArray::fromStdString(device.ptyPath()));
-        createWindow();
-        for (int i = 0; i < rows; ++i)
-            addStock(kStocks[i]);
-        form->Button1Click(form->Button1);
-        ASSERT_TRUE(form->ZvCommDevice1.fGetActive());
-        requestsBefore = sim.requestCount();
-    }
-    void TearDown() override {
-        WindowFixture::TearDown();
-        qunsetenv("TICKERLUM_COM3");
-    }
-
-    void addStock(const Stock& stock) {
-        form->LE1->setText(stock.code);
-        form->RG1->setItemIndex(stock.exchange);
-        form->Label1Click(form->Label1);
-    }
-    // Ticks of the rotation come from the test, one after the other; the timer itself is kept
-    // from ticking by a period no test waits for.
-    void pressAuto() {
-        form->Timer3->setInterval(3600 * 1000);
-        QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(20, 10));
-    }
-    // One tick as the timer runs it, errors shown in the error box.
-    void tick() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Timer2->isActive(); }, 5000));
-        runGuarded(form.get(), [this] { form->Timer3Timer(form->Timer3); });
-    }
-    // A double click through the window, as the platform delivers it: press, release, and a
-    // second press that arrives as a double click.
-    void doubleClickList(QPoint inViewport) {
-        const QPoint inWindow = form->ListView1->viewport()->mapTo(form.get(), inViewport);
-        QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, inWindow);
-    }
-    // Text messages the device received, in order.
-    std::vector<QByteArray> shownTexts() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Timer2->isActive(); }, 5000));
-        std::vector<QByteArray> texts;
-        for (const PtyDevice::Package& package : device.packages())
-            if (package.received.kind == PackageKind::Text)
-                texts.emplace_back(reinterpret_cast<const char*>(package.received.bytes.data()),
-                                   qsizetype(package.received.bytes.size()));
-        return texts;
-    }
-    // Stock keys of the refreshes, in order.
-    QStringList refreshedKeys() const {
-        QStringList keys;
-        const QList<QJsonObject> log = sim.requestLog();
-        for (qsizetype i = requestsBefore; i < log.size(); ++i)
-            keys << log[i]["key"].toString();
-        return keys;
-    }
-    QString cell(int row, int column) const {
-        return form->ListView1->topLevelItem(row)->text(column);
-    }
-
-    QuoteSimProcess sim;
-    PtyDevice device;
-    int requestsBefore = 0;
-};
+using RotationTest = RotationFixture;
 
 TEST_F(RotationTest, ShowsEachRowAndRefreshesTheNext) {
     start();
@@ -173,20 +84,6 @@ TEST_F(RotationTest, AutoRestartsAtTheFirstRowWithoutRestartingThePeriod) {
     const auto texts = shownTexts();
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[2], kAdded[0]); // row 0 again, not refreshed yet
-}
-
-TEST_F(RotationTest, ATickDueDuringASlowRefreshShowsButDoesNotRefresh) {
-    // The refresh of row 1 takes longer than several periods of the rotation.
-    start({"--fault", "delay:1500@sh600000~1"});
-    form->Timer3->setInterval(300);
-    form->Label7Click(form->Label7); // returns once its own refresh is done
-    form->Timer3->stop();
-
-    // Ticks ran inside the wait and went on showing rows, but asked for no quote of their own.
-    EXPECT_GE(shownTexts().size(), 3u);
-    EXPECT_EQ(refreshedKeys(), QStringList({"sh600000"}));
-    EXPECT_EQ(cell(1, 4), "1.26 %");
-    EXPECT_EQ(form->statusText(), "获取数据成功");
 }
 
 TEST_F(RotationTest, AFailedRefreshKeepsTheRowAndTheRotationGoesOn) {

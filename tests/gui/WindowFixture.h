@@ -5,14 +5,19 @@
 
 #include <QMessageBox>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 #include <ostream>
 #include <vector>
 
 // Readable failure messages for Qt texts.
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
+    *out << '"' << bytes.toStdString() << '"';
 }
 
 // A shown main window on the offscreen platform, with every message box recorded and answered.
@@ -26,10 +31,14 @@ protected:
 
     void SetUp() override {
         resetSharedState();
-        // Every box is answered from inside its own modal loop, as a user's click would.
+        // Every box is answered from inside its own modal loop, as a user's click would, unless
+        // the test takes the next box itself.
         setMessageBoxHook([this](const ShownMessageBox& shown) {
             boxes.push_back({shown.title, shown.text, shown.icon});
-            shown.box->accept();
+            if (auto handler = std::exchange(nextBox, nullptr))
+                handler(shown);
+            else
+                shown.box->accept();
         });
     }
     void TearDown() override {
@@ -58,6 +67,13 @@ protected:
         ackReceived = false;
     }
 
+    // Takes the next box: runs inside the box's own modal loop, with the box open, and leaves
+    // answering it to the handler.
+    void onNextBox(std::function<void(const ShownMessageBox&)> handler) {
+        nextBox = std::move(handler);
+    }
+
     std::vector<Box> boxes;
+    std::function<void(const ShownMessageBox&)> nextBox;
     std::unique_ptr<TForm2> form;
 };

@@ -275,9 +275,9 @@ TEST_P(RotationFaultTest, GoesOnAndLeavesEveryRowWhole) {
         EXPECT_TRUE(cells == kStocks[i].addedRow(i) || cells == kStocks[i].refreshedRow(i))
             << cells.join(u'|').toStdString();
     }
-    // The other stocks were refreshed all along, unless nothing could be reached. (Behind a
-    // slow answer they are not: a tick that comes due during the wait skips its refresh.)
-    if (!fault.serviceDown && !fault.slow) {
+    // The other stocks were refreshed all along, unless nothing could be reached; behind a slow
+    // answer too, by the ticks that came due during its wait.
+    if (!fault.serviceDown) {
         EXPECT_GE(requestsFor(QString::fromUtf8(kStocks[0].key), before), 1);
         EXPECT_GE(requestsFor(QString::fromUtf8(kStocks[2].key), before), 1);
     }
