@@ -36,6 +36,10 @@ bool TZvCommDevice::fGetActive() const {
 
 void TZvCommDevice::fSetActive(bool v) {
     if (v) {
+        // A lost port whose queued close has not run yet is closed here, as that call would:
+        // the channel starts clean on the new line and the owner hears of the loss.
+        if (_Comm.isLost())
+            closeLostPort();
         if (!_Comm.isOpen())
             _Comm.Open(_PortName.toStdString(), _Line);
     } else {

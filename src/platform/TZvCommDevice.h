@@ -25,7 +25,8 @@ class TCommPackage;
 // Sender. With SyncEvents (the default) they are emitted on the component's thread through its
 // event loop; otherwise at once on the thread that raised them (the engine's reader thread,
 // the channel's worker, or the thread that opens or closes the port). When the device goes
-// away, the component closes the port on its own thread and emits portLost().
+// away, the component closes the port on its own thread and emits portLost(); opening the port
+// before that has happened does the same first.
 class TZvCommDevice : public QObject {
     Q_OBJECT
 public:

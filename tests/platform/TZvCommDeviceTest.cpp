@@ -502,4 +502,30 @@ TEST_F(TZvCommDeviceTest, LostDeviceClosesThePortAndTellsTheOwner) {
     EXPECT_TRUE(waitFor([&] { return count(commNotices, EV_PORTLOST) == 1; }));
 }
 
+// Code may open the port again before the queued close of a lost device has run: the loss is
+// reported as on the slow path, and the old line's unread answers do not reach the new one.
+TEST_F(TZvCommDeviceTest, OpeningAgainBeforeTheLostPortIsClosedReportsTheLossAndStartsClean) {
+    int lost = 0;
+    QObject::connect(&device, &TZvCommDevice::portLost, [&] { ++lost; });
+    device.fSetActive(true);
+    receive(frame(Bytes{'o', 'l', 'd'}));
+    pty.closeMaster();
+    ASSERT_TRUE(waitUntil([&] { return device.comm().isLost(); })); // no event loop: not closed
+
+    PtyPair other;
+    device.setPortName(QString::fromStdString(other.slavePath()));
+    device.fSetActive(true);
+    EXPECT_EQ(lost, 1);
+    EXPECT_TRUE(device.fGetActive());
+    EXPECT_EQ(readPackage(), Bytes{});
+
+    // The queued close finds the new port open and leaves it so.
+    QTest::qWait(50);
+    EXPECT_EQ(lost, 1);
+    EXPECT_TRUE(device.fGetActive());
+    const Bytes payload{'n', 'e', 'w'};
+    ASSERT_EQ(device.WritePackage(payload.data(), 3), 3);
+    EXPECT_EQ(other.readMaster(5), frame(payload));
+}
+
 } // namespace
