@@ -7,11 +7,16 @@ from pathlib import Path
 from .common import BenchError
 
 
-def rss_kib(pid):
-    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-        if line.startswith("VmRSS:"):
+def kib_field(path, field):
+    """The KiB a "Field:  N kB" line of a /proc file gives."""
+    for line in path.read_text().splitlines():
+        if line.startswith(field + ":"):
             return int(line.split()[1])
-    raise BenchError(f"no VmRSS for {pid}")
+    raise BenchError(f"no {field} in {path}")
+
+
+def rss_kib(pid):
+    return kib_field(Path(f"/proc/{pid}/status"), "VmRSS")
 
 
 def cpu_seconds(pid):
@@ -25,10 +30,7 @@ def cpu_seconds(pid):
 
 def anonymous_kib(pid):
     """Resident memory not backed by a file: heap, stacks, pages of libraries written to."""
-    for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
-        if line.startswith("Anonymous:"):
-            return int(line.split()[1])
-    raise BenchError(f"no Anonymous in smaps_rollup of {pid}")
+    return kib_field(Path(f"/proc/{pid}/smaps_rollup"), "Anonymous")
 
 
 def resident_by_mapping(pid):
