@@ -5,7 +5,7 @@ the quote simulator's log of every request, and the program's resident memory pe
 It passes when every rotation tick reached the device whole and in order (one text message, one
 upper and one lower band, nothing lost, nothing doubled), the bands of a tick are those of the
 row whose turn it was, there were as many ticks as the time allows, each tick refreshed the next
-row's quote, and resident memory at the end is at most 5 % above the first minute's. Prints the
+row's quote (none left out), and resident memory at the end is at most 5 % above the first minute's. Prints the
 figures; the problems go to standard error and make the exit status 1.
 """
 
@@ -107,6 +107,10 @@ def main():
                         f"expected {fewest:.1f} to {most:.1f}")
     keys = [entry["key"] for entry in read_jsonl(args.requests)]
     refreshes = check_refreshes(keys, args.added, args.rows, problems)
+    # The service never fails here, so a tick without its refresh means the refreshes stalled.
+    # The program is stopped at a moment of its choosing: the last tick's may be under way.
+    if refreshes < len(ticks) - 1:
+        problems.append(f"{refreshes} refreshes for {len(ticks)} ticks")
     growth = (args.rss[-1] - args.rss[0]) / args.rss[0] * 100
     if growth > GROWTH_BAR:
         problems.append(f"resident memory grew by {growth:.1f} %")
