@@ -5,8 +5,8 @@ the quote simulator's log of every request, and the program's resident memory pe
 It passes when every rotation tick reached the device whole and in order (one text message, one
 upper and one lower band, nothing lost, nothing doubled), the bands of a tick are those of the
 row whose turn it was, there were as many ticks as the time allows, each tick refreshed the next
-row's quote (none left out), and resident memory at the end is at most 5 % above the first minute's. Prints the
-figures; the problems go to standard error and make the exit status 1.
+row's quote (none left out), and resident memory at the end is at most 5 % above the first
+minute's. Prints the figures; the problems go to standard error and make the exit status 1.
 """
 
 import argparse
