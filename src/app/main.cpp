@@ -19,8 +19,11 @@
 #include "RadioGroup.h"
 #include "StockRow.h"
 #include "TextBuffer.h"
+#include "WindowColours.h"
 #include "WindowFonts.h"
+#include "WindowSizer.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +32,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QShowEvent>
 #include <QStatusBar>
 #include <QTreeWidget>
 
@@ -50,10 +52,6 @@ bool ackReceived = false;
 
 namespace {
 
-const QColor kCream(255, 251, 240);
-const QColor kSkyBlue(166, 202, 240);
-const QColor kRed(255, 0, 0);
-
 struct ColumnDesign {
     const char16_t* caption;
     int width;
@@ -68,34 +66,23 @@ constexpr ColumnDesign kColumns[] = {
     {u"cur_per", 1, 1, 1, Qt::AlignHCenter},      {u"start_val", 1, 1, 1, Qt::AlignLeft},
 };
 
-void setBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
 QLabel* makeShadow(QWidget* parent, int left, int top) {
     auto* shadow = new QLabel(parent);
     shadow->setGeometry(left, top, 81, 36);
     shadow->setAutoFillBackground(true);
-    // The desktop colour has no role of its own on Linux; the palette's dark shade plays it.
-    setBackground(shadow, QPalette::Window, parent->palette().color(QPalette::Dark));
     return shadow;
 }
 
-LabelButton* makeLabelButton(QWidget* parent, const QString& caption, int left, int top,
-                             bool blackText) {
+// "Show" and "Auto" were drawn in the window-text colour, which is black in a light scheme; a
+// dark scheme's would be light on sky blue, so every caption is black.
+LabelButton* makeLabelButton(QWidget* parent, const QString& caption, int left, int top) {
     auto* label = new LabelButton(parent);
     label->setGeometry(left, top, 81, 36);
     label->setText(caption);
     label->setAlignment(Qt::AlignCenter);
     label->setAutoFillBackground(true);
     label->setFont(labelButtonFont());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, kSkyBlue);
-    palette.setColor(QPalette::WindowText,
-                     blackText ? QColor(Qt::black) : parent->palette().color(QPalette::WindowText));
-    label->setPalette(palette);
+    fixLabelColours(label, kSkyBlue);
     return label;
 }
 
@@ -127,9 +114,12 @@ TForm2::TForm2(QObject* Owner) : QWidget(nullptr) {
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
     resize(kDesignedClientWidth, kDesignedClientHeight);
+    sizer_ = new WindowSizer(
+        this, {kNarrowOuterWidth, kDesignedClientHeight, kUserPanelRight, kTechnicalPanelLeft - 1});
     quoteBase_ = quoteBaseAddress();
 
     createControls();
+    followSchemeColours();
     errors_ = new ErrorReporter(this, IdHTTP1, [this](const QString& text) { setStatusText(text); });
     createSerialComponent();
     createTimers();
@@ -151,11 +141,11 @@ void TForm2::createControls() {
     Label4->hide();
     Label2 = makeShadow(this, 104, 26);
 
-    Label1 = makeLabelButton(this, QStringLiteral("Add"), 102, 24, true);
-    Label3 = makeLabelButton(this, QStringLiteral("Show"), 104, 81, false);
+    Label1 = makeLabelButton(this, QStringLiteral("Add"), 102, 24);
+    Label3 = makeLabelButton(this, QStringLiteral("Show"), 104, 81);
     Label3->hide();
-    Label5 = makeLabelButton(this, QStringLiteral("COM"), 189, 24, true);
-    Label7 = makeLabelButton(this, QStringLiteral("Auto"), 191, 81, false);
+    Label5 = makeLabelButton(this, QStringLiteral("COM"), 189, 24);
+    Label7 = makeLabelButton(this, QStringLiteral("Auto"), 191, 81);
 
     Image2 = new QLabel(this);
     Image2->setGeometry(306, 141, 225, 20);
@@ -173,7 +163,7 @@ void TForm2::createControls() {
     ListView1->setMinimumHeight(50);
     ListView1->setFont(listFont());
     ListView1->setAutoFillBackground(true);
-    setBackground(ListView1, QPalette::Base, kCream);
+    fixFieldColours(ListView1, kCream);
     ListView1->setColumnCount(std::size(kColumns));
     QHeaderView* header = ListView1->header();
     header->setStretchLastSection(false);
@@ -198,7 +188,7 @@ void TForm2::createControls() {
     LE1 = new LabeledEdit(QStringLiteral("股票代码"), this);
     LE1->setGeometry(9, 36, 80, 21);
     LE1->setText(QStringLiteral("600010"));
-    setBackground(LE1, QPalette::Base, kCream);
+    fixFieldColours(LE1, kCream);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
@@ -210,20 +200,29 @@ void TForm2::createControls() {
     Button2->setGeometry(461, 375, 75, 25);
 
     Edit2 = makeEdit(this, QRect(306, 167, 225, 21), QStringLiteral("0123456789"));
-    setBackground(Edit2, QPalette::Base, kCream);
+    fixFieldColours(Edit2, kCream);
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setGeometry(306, 206, 226, 155);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setMaximumBlockCount(kLogLines);
     Memo1->setTabChangesFocus(true);
-    setBackground(Memo1, QPalette::Base, palette().color(QPalette::Button));
 
+    // The name box's text is black as it is drawn for the device; its field is the white of a
+    // light scheme's edits, so that the text stays readable under a dark one.
     Edit1 = makeEdit(this, QRect(306, 111, 121, 24), QStringLiteral("Tickerlum"));
     Edit1->setFont(nameBoxFont());
-    QPalette edit1Palette = Edit1->palette();
-    edit1Palette.setColor(QPalette::Text, Qt::black);
-    Edit1->setPalette(edit1Palette);
+    fixFieldColours(Edit1, kWhite);
+}
+
+// Colours taken from the scheme: again whenever the scheme changes.
+void TForm2::followSchemeColours() {
+    // The desktop colour has no role of its own on Linux; the palette's dark shade plays it.
+    for (QLabel* shadow : {Label8, Label6, Label4, Label2})
+        setLabelBackground(shadow, palette().color(QPalette::Dark));
+    QPalette memo = Memo1->palette();
+    memo.setColor(QPalette::Base, palette().color(QPalette::Button));
+    Memo1->setPalette(memo);
 }
 
 void TForm2::createTimers() {
@@ -297,33 +296,14 @@ void TForm2::setStatusText(const QString& text) {
 // Start-up narrows the window to its user panel: only the panel and the status bar stay in view.
 void TForm2::FormCreate(QObject* Sender) {
     Q_UNUSED(Sender);
-    applyNarrowWidth();
-}
-
-void TForm2::applyNarrowWidth() {
-    const int frame = frameGeometry().width() - geometry().width();
-    narrowClientWidth_ = kNarrowOuterWidth - frame;
-    if (!isMaximized())
-        setFixedSize(narrowClientWidth_, height());
-}
-
-void TForm2::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // The frame's thickness is only known once the window is on screen.
-    if (frameGeometry().width() != kNarrowOuterWidth && !isMaximized())
-        applyNarrowWidth();
+    sizer_->narrow();
 }
 
 void TForm2::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange)
-        return;
-    if (isMaximized()) {
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    } else if (!isMinimized()) {
-        setFixedSize(narrowClientWidth_, kDesignedClientHeight);
-    }
+    // The window's own palette is the scheme's by now; the children's fixed roles stay.
+    if (event->type() == QEvent::PaletteChange)
+        followSchemeColours();
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
@@ -525,7 +505,7 @@ void TForm2::createSerialComponent() {
 }
 
 void TForm2::setLabel5Colour(const QColor& colour) {
-    setBackground(Label5, QPalette::Window, colour);
+    setLabelBackground(Label5, colour);
 }
 
 // "COM": opens the port (asking for settings when that fails) and puts the current name on the

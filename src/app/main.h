@@ -27,6 +27,7 @@ class QStatusBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class RadioGroup;
+class WindowSizer;
 
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -34,6 +35,10 @@ public:
     static constexpr int kDesignedClientWidth = 544;
     static constexpr int kDesignedClientHeight = 425;
     static constexpr int kNarrowOuterWidth = 290;
+    // The user panel ends at x = 274 and the technical panel starts at x = 306: at the narrowed
+    // width the one is in view and the other is not, whatever the frame.
+    static constexpr int kUserPanelRight = 274;
+    static constexpr int kTechnicalPanelLeft = 306;
 
     explicit TForm2(QObject* Owner = nullptr);
     ~TForm2() override;
@@ -111,19 +116,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void createControls();
     void createTimers();
     void wireEvents();
     void setTabOrder();
-    void applyNarrowWidth();
+    void followSchemeColours();
     void createSerialComponent();
     void setLabel5Colour(const QColor& colour);
 
-    int narrowClientWidth_ = kNarrowOuterWidth;
-    QImage nameBitmap_; // the bitmap of Image2, created at the first Show
+    WindowSizer* sizer_ = nullptr; // a child of the window
+    QImage nameBitmap_;            // the bitmap of Image2, created at the first Show
     QUrl quoteBase_;
     ErrorReporter* errors_ = nullptr;
     QSet<const QTreeWidgetItem*> refreshesWaiting_; // rows whose rotation refresh waits
