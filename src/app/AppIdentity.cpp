@@ -1,20 +1,53 @@
 #include "AppIdentity.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QSize>
 #include <QString>
+#include <QTimer>
+#include <QWidget>
 
-void applyAppIdentity(QGuiApplication& application) {
+// Outside any namespace, as the resource's initialiser is declared there.
+static void applyAppIcon() {
     // The icons are compiled into a static library; naming the resource here keeps the linker
     // from dropping it.
     Q_INIT_RESOURCE(tickerlum);
-
-    application.setDesktopFileName(QString::fromLatin1(kAppId));
-
     QIcon icon;
-    for (const int size : {48, 128}) {
+    for (const int size : {48, 128})
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+}
+
+namespace {
+
+// Waits for the window's first paint, then sets the icon from the event loop, after the painted
+// picture has gone to the screen.
+class FirstPaintWatch : public QObject {
+public:
+    explicit FirstPaintWatch(QWidget* window) : QObject(window) {
+        window->installEventFilter(this);
     }
-    application.setWindowIcon(icon);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                applyAppIcon();
+                deleteLater();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void applyAppIdentity(QGuiApplication& application) {
+    application.setDesktopFileName(QString::fromLatin1(kAppId));
+}
+
+void applyAppIconAfterFirstPaint(QWidget* window) {
+    new FirstPaintWatch(window);
 }

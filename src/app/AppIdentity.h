@@ -1,12 +1,17 @@
 #pragma once
 
 class QGuiApplication;
+class QWidget;
 
 // The reverse-DNS name under which the desktop knows the program: the desktop file's and the
 // metainfo's base name, and the icon's name in the icon theme.
 inline constexpr char kAppId[] = "io.github.tickerlum.Tickerlum";
 
-// Ties the running program to its desktop file (so docks and task switchers group its window with
-// the menu entry) and gives every window the program's icon. Call once, right after the
-// application object exists.
+// Ties the running program to its desktop file, so docks and task switchers group its window
+// with the menu entry. Call once, right after the application object exists.
 void applyAppIdentity(QGuiApplication& application);
+
+// Gives every window the program's icon once `window` has painted for the first time. Reading
+// the icon's pictures and handing them to the window system takes about a fifth of start-up;
+// the window need not wait for it to appear.
+void applyAppIconAfterFirstPaint(QWidget* window);

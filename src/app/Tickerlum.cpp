@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     runGuarded(nullptr, [&] {
         window = std::make_unique<TForm2>(&application);
         Form2 = window.get();
+        applyAppIconAfterFirstPaint(window.get());
         window->show();
         QApplication::exec();
     });
