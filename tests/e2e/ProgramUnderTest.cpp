@@ -36,6 +36,9 @@ bool ProgramUnderTest::start(const QUrl& quoteBase, const QString& com3Path, QSt
     environment.insert(QStringLiteral("TICKERLUM_QUOTE_BASE"), quoteBase.toString());
     environment.insert(QStringLiteral("TICKERLUM_COM3"), com3Path);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder_);
+    for (auto variable = extraEnvironment_.cbegin(); variable != extraEnvironment_.cend();
+         ++variable)
+        environment.insert(variable.key(), variable.value());
     process_.setEnvironment(environment);
     process_.setOutputFiles(outputPath(), outputPath());
     if (!process_.start(binaryPath(QStringLiteral("tickerlum")), {})) {
@@ -54,25 +57,31 @@ bool ProgramUnderTest::start(const QUrl& quoteBase, const QString& com3Path, QSt
         *error = QStringLiteral("no window of tickerlum appeared: ") + QString::fromUtf8(output());
         return false;
     }
-    // No window manager: the window is not reparented, so its position is that of the
-    // client area.
-    const auto geometry = x_.runTool(
-        QStringLiteral("xdotool"),
-        {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window_)});
-    int left = -1, top = -1;
-    for (const QByteArray& line : geometry.output.split('\n')) {
-        if (line.startsWith("X="))
-            left = line.mid(2).toInt();
-        else if (line.startsWith("Y="))
-            top = line.mid(2).toInt();
-    }
-    if (left < 0 || top < 0) {
-        *error =
-            QStringLiteral("no geometry for the window: ") + QString::fromUtf8(geometry.errors);
+    if (clientGeometry().isEmpty()) {
+        *error = QStringLiteral("no geometry for the window");
         return false;
     }
-    origin_ = QPoint(left, top);
     return true;
+}
+
+QRect ProgramUnderTest::clientGeometry() const {
+    // xwininfo gives the client area's place on the screen also when a window manager has put
+    // the window into a frame (xdotool's getwindowgeometry then reports the frame's offsets).
+    const QByteArray info =
+        x_.runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window_)})
+            .output;
+    auto value = [&](const QByteArray& key) {
+        const qsizetype at = info.indexOf(key);
+        if (at < 0)
+            return -1;
+        const qsizetype end = info.indexOf('\n', at);
+        return info.mid(at + key.size(), end - at - key.size()).trimmed().toInt();
+    };
+    const int left = value("Absolute upper-left X:"), top = value("Absolute upper-left Y:");
+    const int width = value("Width:"), height = value("Height:");
+    if (left < 0 || top < 0 || width <= 0 || height <= 0)
+        return {};
+    return QRect(left, top, width, height);
 }
 
 QList<qulonglong> ProgramUnderTest::visibleWindows() const {
@@ -83,14 +92,14 @@ QList<qulonglong> ProgramUnderTest::visibleWindows() const {
 }
 
 void ProgramUnderTest::click(QPoint clientPoint) const {
-    const QPoint at = origin_ + clientPoint;
+    const QPoint at = clientGeometry().topLeft() + clientPoint;
     x_.runTool(QStringLiteral("xdotool"),
                {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
                 QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 void ProgramUnderTest::doubleClick(QPoint clientPoint) const {
-    const QPoint at = origin_ + clientPoint;
+    const QPoint at = clientGeometry().topLeft() + clientPoint;
     x_.runTool(QStringLiteral("xdotool"),
                {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
                 QString::number(at.y()), QStringLiteral("click"), QStringLiteral("--repeat"),

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -15,7 +16,8 @@ class XvfbSession;
 
 // The real build/tickerlum on a private X server, driven only from outside: xdotool moves the
 // pointer to a control's designed place in the window and clicks or types there, and
-// screenshots show what the window painted.
+// screenshots show what the window painted. Places are taken from where the window is now, so a
+// window manager may frame, move and maximise it.
 class ProgramUnderTest {
 public:
     // Designed places of the user panel's controls, in client coordinates.
@@ -29,14 +31,31 @@ public:
     static constexpr QPoint kShenzhenItem{39, 108};
     // On the first row of the stock list (8, 143, 263 x 257), below its column headers.
     static constexpr QPoint kFirstRow{40, 179};
+    // The technical panel, in view only while the window is maximised.
+    static constexpr QRect kNameImage{306, 141, 84, 20}; // once Show has drawn the name
+    static constexpr QRect kNameBox{306, 111, 121, 24};
+    static constexpr QRect kUnusedEdit{306, 167, 225, 21};
+    static constexpr QRect kLog{306, 206, 226, 155};
+    static constexpr QRect kOpenButton{306, 375, 75, 25};
+    static constexpr QRect kSendButton{461, 375, 75, 25};
 
     ProgramUnderTest(const XvfbSession& x, QString folder) : x_(x), folder_(std::move(folder)) {}
+
+    // An environment variable for the program, on top of the test's own; call before start().
+    void setEnvironmentVariable(const QString& name, const QString& value) {
+        extraEnvironment_[name] = value;
+    }
 
     // Starts the program with the quote service and the device behind port "COM3" and waits
     // up to fifteen seconds for its main window.
     bool start(const QUrl& quoteBase, const QString& com3Path, QString* error);
     void stop() { process_.stop(); }
     bool isRunning() const { return process_.isRunning(); }
+
+    // The main window's X window, and its client area on the screen now (an empty rectangle
+    // when it cannot be found out).
+    qulonglong window() const { return window_; }
+    QRect clientGeometry() const;
 
     // A left click at a point of the main window's client area.
     void click(QPoint clientPoint) const;
@@ -69,6 +88,6 @@ private:
     const XvfbSession& x_;
     QString folder_;
     ChildProcess process_{QStringLiteral("tickerlum")};
+    QMap<QString, QString> extraEnvironment_;
     qulonglong window_ = 0;
-    QPoint origin_; // screen position of the client area's top-left corner
 };

@@ -41,11 +41,12 @@ bool XvfbSession::start(QString* error) {
         return false;
     }
     server_.passDescriptor(fds[1]);
-    const bool started = server_.start(QStringLiteral("Xvfb"),
-                                       {QStringLiteral("-displayfd"), QString::number(fds[1]),
-                                        QStringLiteral("-screen"), QStringLiteral("0"),
-                                        QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    const bool started = server_.start(
+        QStringLiteral("Xvfb"),
+        {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
+         QStringLiteral("0"),
+         QStringLiteral("%1x%2x24").arg(kScreenSize.width()).arg(kScreenSize.height()),
+         QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     ::close(fds[1]);
     QByteArray number;
     if (started)

@@ -4,14 +4,17 @@
 
 #include <QByteArray>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <chrono>
 
-// A private X server (Xvfb, no window manager) on a display number the server picks itself, so
+// A private X server (Xvfb; WindowManager adds openbox) on a display number the server picks, so
 // tests may run side by side. Also runs the X command-line tools (xdotool, import) against it.
 class XvfbSession {
 public:
+    static constexpr QSize kScreenSize{1280, 1024};
+
     XvfbSession() = default;
     ~XvfbSession() { stop(); }
     XvfbSession(const XvfbSession&) = delete;
