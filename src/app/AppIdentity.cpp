@@ -1,5 +1,6 @@
 #include "AppIdentity.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
@@ -7,6 +8,8 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
+#include <ctime>
 
 // Outside any namespace, as the resource's initialiser is declared there.
 static void applyAppIcon() {
@@ -21,8 +24,9 @@ static void applyAppIcon() {
 
 namespace {
 
-// Waits for the window's first paint, then sets the icon from the event loop, after the painted
-// picture has gone to the screen.
+// Waits for the window's first paint and then for the event loop's next wait, when the window
+// system gets the painted picture: only then are the icons read and handed over. A call queued
+// straight from the paint would run before the picture goes out, and hold it back.
 class FirstPaintWatch : public QObject {
 public:
     explicit FirstPaintWatch(QWidget* window) : QObject(window) {
@@ -33,10 +37,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                applyAppIcon();
-                deleteLater();
-            });
+            connect(
+                QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] {
+                    QTimer::singleShot(0, this, [this] {
+                        applyAppIcon();
+                        deleteLater();
+                    });
+                },
+                Qt::SingleShotConnection);
         }
         return QObject::eventFilter(watched, event);
     }
