@@ -8,8 +8,6 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
-#include <cstdio>
-#include <ctime>
 
 // Outside any namespace, as the resource's initialiser is declared there.
 static void applyAppIcon() {

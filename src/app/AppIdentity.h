@@ -11,7 +11,7 @@ inline constexpr char kAppId[] = "io.github.tickerlum.Tickerlum";
 // with the menu entry. Call once, right after the application object exists.
 void applyAppIdentity(QGuiApplication& application);
 
-// Gives every window the program's icon once `window` has painted for the first time. Reading
-// the icon's pictures and handing them to the window system takes about a fifth of start-up;
-// the window need not wait for it to appear.
+// Gives every window the program's icon once `window` has painted for the first time: reading
+// the icon's pictures and handing them to the window system need not hold back the window's
+// first picture.
 void applyAppIconAfterFirstPaint(QWidget* window);

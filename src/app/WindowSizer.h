@@ -16,8 +16,8 @@ int narrowClientWidth(int outerWidth, int frameWidth, int minClientWidth, int ma
 // Window managers offer to maximise only windows they may resize, so the window does not ask for
 // a fixed size (minimum equal to maximum). It asks for its narrowed size as its minimum and as its
 // base size, and for a resize step larger than any screen: dragging the border finds no other
-// size it may take, while maximising, which does not keep to the steps, fills the screen. Once
-// the window is back from maximised, it is narrowed again.
+// size it may take, while maximising, which does without the steps (openbox's does), fills the
+// screen. Once the window is back from maximised, it is narrowed again.
 //
 // The frame's thickness is known only once the window manager has framed the window, so the
 // window is narrowed again when it is shown, moved or restored.
@@ -37,9 +37,6 @@ public:
     // screen or minimised.
     void narrow();
 
-    // The client size of the narrowed window, for the frame known so far.
-    QSize narrowSize() const { return narrowSize_; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -48,6 +45,6 @@ private:
 
     QWidget* window_;
     Design design_;
-    QSize narrowSize_;
+    QSize narrowSize_;           // the size asked for, for the frame known then
     bool hintsOnWindow_ = false; // the native window has the base size and the step
 };
