@@ -34,6 +34,7 @@
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <memory>
 
 TForm2* Form2 = nullptr;
 
@@ -41,11 +42,11 @@ int16_t nextRowId = 0;
 int32_t rotationCount = 0;
 int32_t rotationIndex = 0;
 QByteArray textMessage;
-std::array<uint8_t, 100> topBand{};
+BandBuffer topBand{};
 int32_t topBandLength = 0;
-std::array<uint8_t, 100> bottomBand{};
+BandBuffer bottomBand{};
 int32_t bottomBandLength = 0;
-std::array<uint8_t, 60> textBuffer{};
+TextBuffer textBuffer{};
 int32_t textLength = 0;
 int32_t sendStep = 0;
 bool ackReceived = false;
@@ -65,6 +66,7 @@ constexpr ColumnDesign kColumns[] = {
     {u"股票名称", 125, 125, 0, Qt::AlignHCenter}, {u"cur_val", 1, 1, 1, Qt::AlignHCenter},
     {u"cur_per", 1, 1, 1, Qt::AlignHCenter},      {u"start_val", 1, 1, 1, Qt::AlignLeft},
 };
+static_assert(std::size(kColumns) == kStockColumnCount, "one design per stock column");
 
 QLabel* makeShadow(QWidget* parent, int left, int top) {
     auto* shadow = new QLabel(parent);
@@ -373,18 +375,12 @@ void TForm2::Label3Click(QObject*) {
 
 namespace {
 
-// Columns of a stock row: the caption holds the id, sub-item k lies in column k + 1.
-enum StockColumn {
-    IdColumn = 0,
-    KeyColumn,
-    NameColumn,
-    CurrentColumn,
-    PercentColumn,
-    PreviousColumn
-};
+QString cell(const QTreeWidgetItem* row, StockColumn column) {
+    return row->text(int(column));
+}
 
-QString subItem(const QTreeWidgetItem* row, int subItemIndex) {
-    return row->text(subItemIndex + 1);
+void setCell(QTreeWidgetItem* row, StockColumn column, const QString& text) {
+    row->setText(int(column), text);
 }
 
 } // namespace
@@ -403,20 +399,18 @@ void TForm2::Label1Click(QObject*) {
     if (fetchQuote(IdHTTP1, quoteBase_, key, addMinimumLength, fields,
                    [this](const QString& text) { setStatusText(text); }) != QuoteOutcome::Fields)
         return;
-    // The change is worked out before the row exists, so a figure that is not a number leaves
-    // neither a half-filled row nor a used-up id behind.
-    const QString percent = formatPercentChange(fields.at(3), fields.at(2)) + u'%';
-
-    auto* row = new QTreeWidgetItem(ListView1);
-    row->setText(IdColumn, QString::number(nextRowId));
+    // The row is filled before it joins the list, so a figure that is not a number leaves neither
+    // a half-filled row nor a used-up id behind.
+    auto row = std::make_unique<QTreeWidgetItem>();
+    writeQuoteFigures(fields, kAddedPercentSign, [&row](StockColumn column, const QString& text) {
+        setCell(row.get(), column, text);
+    });
+    setCell(row.get(), StockColumn::Id, QString::number(nextRowId));
     nextRowId = static_cast<int16_t>(nextRowId + 1); // wraps to -32768 after 32767
-    row->setText(KeyColumn, fromGbk(key));
-    row->setText(NameColumn, fromGbk(fields.at(0)));
-    row->setText(CurrentColumn, fromGbk(fields.at(3)));
-    row->setText(PercentColumn, percent);
-    row->setText(PreviousColumn, fromGbk(fields.at(2)));
+    setCell(row.get(), StockColumn::Key, fromGbk(key));
     for (const ColumnDesign& column : kColumns)
         row->setTextAlignment(int(&column - kColumns), column.alignment | Qt::AlignVCenter);
+    ListView1->addTopLevelItem(row.release());
     setStatusText(QStringLiteral("获取数据成功，请查看"));
 }
 
@@ -441,8 +435,10 @@ void TForm2::Timer3Timer(QObject*) {
     if (rotationIndex >= rotationCount)
         rotationIndex = 0;
     const QTreeWidgetItem* shown = ListView1->topLevelItem(rotationIndex);
-    Edit1->setText(subItem(shown, 1));
-    textMessage = rotationTextMessage(subItem(shown, 4), subItem(shown, 2), subItem(shown, 3));
+    Edit1->setText(cell(shown, StockColumn::Name));
+    textMessage = rotationTextMessage(cell(shown, StockColumn::PreviousClose),
+                                      cell(shown, StockColumn::CurrentPrice),
+                                      cell(shown, StockColumn::PercentChange));
     ++rotationIndex;
     Label3Click(this);
 
@@ -461,16 +457,16 @@ void TForm2::Timer3Timer(QObject*) {
     const auto done = qScopeGuard([this, refreshed] { refreshesWaiting_.remove(refreshed); });
 
     QuoteFields fields;
-    if (fetchQuote(IdHTTP1, quoteBase_, toGbk(subItem(refreshed, 0)), rotationMinimumLength, fields,
+    if (fetchQuote(IdHTTP1, quoteBase_, toGbk(cell(refreshed, StockColumn::Key)),
+                   rotationMinimumLength, fields,
                    [this](const QString& text) { setStatusText(text); }) != QuoteOutcome::Fields)
         return;
     // Name and price go in first: when the change cannot be worked out, the row shows the new
     // price beside its old change until the next good refresh, and the error box says why.
-    refreshed->setText(NameColumn, fromGbk(fields.at(0)));
-    refreshed->setText(CurrentColumn, fromGbk(fields.at(3)));
-    refreshed->setText(PercentColumn,
-                       formatPercentChange(fields.at(3), fields.at(2)) + QStringLiteral(" %"));
-    refreshed->setText(PreviousColumn, fromGbk(fields.at(2)));
+    writeQuoteFigures(fields, kRefreshedPercentSign,
+                      [refreshed](StockColumn column, const QString& text) {
+                          setCell(refreshed, column, text);
+                      });
     setStatusText(QStringLiteral("获取数据成功"));
 }
 
@@ -480,8 +476,10 @@ void TForm2::ListView1DblClick(QObject*) {
         const QTreeWidgetItem* row = ListView1->topLevelItem(i);
         if (!row->isSelected())
             continue;
-        Edit1->setText(subItem(row, 1));
-        textMessage = shortTextMessage(subItem(row, 4), subItem(row, 2), subItem(row, 3));
+        Edit1->setText(cell(row, StockColumn::Name));
+        textMessage = shortTextMessage(cell(row, StockColumn::PreviousClose),
+                                       cell(row, StockColumn::CurrentPrice),
+                                       cell(row, StockColumn::PercentChange));
         return;
     }
 }

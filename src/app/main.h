@@ -2,6 +2,7 @@
 
 // The main window's unit: the window class, its one instance and the state its operations share.
 
+#include "DisplayBuffers.h"
 #include "ErrorBox.h"
 #include "ErrorReporter.h"
 #include "HttpClient.h"
@@ -14,7 +15,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
-#include <array>
 #include <cstdint>
 
 class LabelButton;
@@ -141,11 +141,11 @@ extern int16_t nextRowId;
 extern int32_t rotationCount;
 extern int32_t rotationIndex;
 extern QByteArray textMessage; // 8-bit GBK text
-extern std::array<uint8_t, 100> topBand;
+extern BandBuffer topBand;
 extern int32_t topBandLength;
-extern std::array<uint8_t, 100> bottomBand;
+extern BandBuffer bottomBand;
 extern int32_t bottomBandLength;
-extern std::array<uint8_t, 60> textBuffer;
+extern TextBuffer textBuffer;
 extern int32_t textLength;
 extern int32_t sendStep;
 extern bool ackReceived;

@@ -3,6 +3,13 @@
 #include <QByteArray>
 #include <array>
 
+// The fields the program reads, by their place in the answer.
+enum QuoteField : int {
+    StockNameField = 0,
+    PreviousCloseField = 2,
+    CurrentPriceField = 3,
+};
+
 // The comma-separated fields of one quote answer, as 8-bit GBK text.
 struct QuoteFields {
     static constexpr int slotCount = 35;

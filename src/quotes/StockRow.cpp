@@ -1,6 +1,7 @@
 #include "StockRow.h"
 
 #include "Gbk.h"
+#include "PercentChange.h"
 
 QByteArray stockKey(int exchangeItem, const QString& code) {
     return toGbk((exchangeItem == 1 ? QStringLiteral("sz") : QStringLiteral("sh")) + code);
@@ -16,4 +17,14 @@ QByteArray shortTextMessage(const QString& previousClose, const QString& current
                             const QString& percentChange) {
     return "13#" + toGbk(previousClose) + "#" + toGbk(currentPrice) + "#" + toGbk(percentChange) +
            "#";
+}
+
+void writeQuoteFigures(const QuoteFields& fields, const QString& percentSign,
+                       const SetStockCell& setCell) {
+    setCell(StockColumn::Name, fromGbk(fields.at(StockNameField)));
+    setCell(StockColumn::CurrentPrice, fromGbk(fields.at(CurrentPriceField)));
+    setCell(StockColumn::PercentChange,
+            formatPercentChange(fields.at(CurrentPriceField), fields.at(PreviousCloseField)) +
+                percentSign);
+    setCell(StockColumn::PreviousClose, fromGbk(fields.at(PreviousCloseField)));
 }
