@@ -18,6 +18,17 @@ if(TARGET tickerlum)
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
     install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tickerlum RENAME copyright)
+
+    # The changelog a Debian package carries, compressed without a time stamp as Debian wants.
+    set(changelog ${PROJECT_BINARY_DIR}/doc/changelog)
+    configure_file(${PROJECT_SOURCE_DIR}/data/changelog.in ${changelog} @ONLY)
+    add_custom_command(OUTPUT ${changelog}.gz
+        COMMAND gzip -9nkf ${changelog}
+        DEPENDS ${changelog}
+        VERBATIM)
+    add_custom_target(changelog ALL DEPENDS ${changelog}.gz)
+    install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tickerlum)
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/ManPages.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Packaging.cmake)

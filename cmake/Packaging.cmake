@@ -22,8 +22,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Not a linked library, so dpkg-shlibdeps cannot see it: the face the stock names are drawn in.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-arphic-uming)
+# Loaded at run time, not linked, so dpkg-shlibdeps cannot see them: the face the stock names are
+# drawn in, the faces of the window's captions, and Qt's platform plugins (xcb, wayland), which
+# libqt6gui6 only recommends.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming, fonts-wqy-zenhei, fonts-dejavu-core, qt6-qpa-plugins")
 
 find_program(TICKERLUM_DPKG dpkg)
 if(TICKERLUM_DPKG)

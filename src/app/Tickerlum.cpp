@@ -1,19 +1,93 @@
-// Program entry: start-up, the message loop, and the end of the program with exit code 0.
+// Program entry: the command line, the settings, start-up, the message loop, and the end of the
+// program - by its window or by a signal - with exit code 0.
 
 #include "AppIdentity.h"
 #include "AppTitle.h"
 #include "ErrorBox.h"
+#include "ProgramCommandLine.h"
+#include "StartupSettings.h"
+#include "TerminationSignals.h"
 #include "main.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
+
+namespace {
+
+QString description() {
+    return QStringLiteral(
+        "Keeps a list of Shanghai and Shenzhen stocks, fetches their quotes from an HTTP\n"
+        "quote service and shows one stock at a time on a display device on a serial port.\n"
+        "Everything else happens in its window; it takes no other options.");
+}
+
+// Options and the help text's sections.
+void describe(ProgramCommandLine& commandLine) {
+    commandLine.setSignalsText(QStringLiteral(
+        "SIGTERM, SIGINT and SIGHUP end the program as closing its window does: the\n"
+        "port is closed with its line settings put back, and the exit status is 0."));
+    commandLine.setFailureMeaning(
+        QStringLiteral("a setting cannot be used; the reason goes to standard error, and to a\n"
+                       "   message box as well when standard error is not a terminal"));
+    commandLine.addHelpSection(
+        QStringLiteral("Environment"),
+        QStringLiteral(
+            "TICKERLUM_QUOTE_BASE  The quote service: an absolute http or https URL ending in\n"
+            "                      \"/\"; a request goes to <base>list=<key>. Default\n"
+            "                      http://127.0.0.1:18330/, where tickerlum-quotesim listens.\n"
+            "TICKERLUM_COMn        The device behind the port name \"COMn\" (n = 1..256), an\n"
+            "                      absolute path such as /dev/serial/by-id/...; default\n"
+            "                      /dev/ttyS<n-1>. The window uses COM3.\n"
+            "QT_LOGGING_RULES      Diagnostics go to standard error; warnings are on. More with\n"
+            "                      QT_LOGGING_RULES=\"tickerlum.*=true\"; the categories are\n"
+            "                      tickerlum.serial, tickerlum.quotes, tickerlum.display and\n"
+            "                      tickerlum.settings."));
+    commandLine.addHelpSection(
+        QStringLiteral("Files"),
+        QStringLiteral(
+            "~/.config/tickerlum/tickerlum.conf\n"
+            "                      Settings for installed use ($XDG_CONFIG_HOME/tickerlum/ when\n"
+            "                      XDG_CONFIG_HOME is set), read at start and never written.\n"
+            "                      INI with these keys; the environment overrides each one:\n"
+            "[quotes] base=URL     the quote service, as TICKERLUM_QUOTE_BASE\n"
+            "[ports] COMn=PATH     the device behind \"COMn\", as TICKERLUM_COMn"));
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    // Before the application object: --help and --version need no display.
+    ProgramCommandLine commandLine(QStringLiteral("tickerlum"), description());
+    describe(commandLine);
+    if (const std::optional<int> exitCode = commandLine.parse(argc, argv))
+        return *exitCode;
+    const std::optional<QString> settingsError = loadStartupSettings();
+    if (settingsError)
+        std::fprintf(stderr, "tickerlum: %s\n", settingsError->toLocal8Bit().constData());
+
     QApplication application(argc, argv);
     // The window carries the taskbar button and the application title.
     QApplication::setApplicationName(QStringLiteral("tickerlum"));
     QApplication::setApplicationDisplayName(kAppTitle);
     applyAppIdentity(application);
+
+    // Ends the program as the close box would; quitting also ends a modal box's or a waiting
+    // request's nested loop, which the close box could not reach.
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, [] {
+        if (Form2 != nullptr)
+            Form2->close();
+        QCoreApplication::exit(0);
+    });
+
+    if (settingsError) {
+        // Started from a menu, nobody reads standard error.
+        if (::isatty(STDERR_FILENO) == 0)
+            showErrorBox(nullptr, *settingsError);
+        return 1;
+    }
 
     std::unique_ptr<TForm2> window;
     runGuarded(nullptr, [&] {

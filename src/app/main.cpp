@@ -11,6 +11,7 @@
 #include "HttpClient.h"
 #include "LabelButton.h"
 #include "LabeledEdit.h"
+#include "LogCategories.h"
 #include "MessageBox.h"
 #include "NameFont.h"
 #include "NameRenderer.h"
@@ -130,8 +131,13 @@ TForm2::TForm2(QObject* Owner) : QWidget(nullptr) {
 
     FormCreate(this);
 
-    if (!nameFont.songFace)
+    if (!nameFont.songFace) {
         setStatusText(QStringLiteral("未找到宋体字库，名称以 %1 显示").arg(nameFont.family));
+        qCWarning(lcDisplay,
+                  "no Song (Ming) face installed (fonts-arphic-uming); names are drawn "
+                  "in %s and may look broken on the device",
+                  qPrintable(nameFont.family));
+    }
 }
 
 TForm2::~TForm2() = default;
@@ -546,10 +552,11 @@ void TForm2::Button1Click(QObject*) {
 // "发送": both band messages at once, outside the sequence. Results are not needed: a closed
 // port or a full queue simply sends nothing.
 void TForm2::Button2Click(QObject*) {
-    ZvCommDevice1.WritePackage(topBand.data(),
-                               static_cast<unsigned long>(std::max(topBandLength, 0)));
-    ZvCommDevice1.WritePackage(bottomBand.data(),
-                               static_cast<unsigned long>(std::max(bottomBandLength, 0)));
+    const int top = ZvCommDevice1.WritePackage(
+        topBand.data(), static_cast<unsigned long>(std::max(topBandLength, 0)));
+    const int bottom = ZvCommDevice1.WritePackage(
+        bottomBand.data(), static_cast<unsigned long>(std::max(bottomBandLength, 0)));
+    qCDebug(lcDisplay, "both bands at once: %d and %d bytes taken", top, bottom);
 }
 
 // Receive poll: logs every package the device sent and lets the sequence go on.
@@ -558,7 +565,11 @@ void TForm2::Timer1Timer(QObject*) {
         [this](void* buffer, int32_t size) {
             return ZvCommDevice1.ReadPackage(buffer, static_cast<unsigned long>(size));
         },
-        [this](const QString& line) { Memo1->appendPlainText(line); }, ackReceived);
+        [this](const QString& line) {
+            qCDebug(lcDisplay, "answer %s", qPrintable(line));
+            Memo1->appendPlainText(line);
+        },
+        ackReceived);
 }
 
 // Sequence stepper: writes the next display message once the device has answered the last one.
@@ -570,6 +581,13 @@ void TForm2::Timer2Timer(QObject*) {
     }
     const std::span<const uint8_t> message = sequenceMessage(
         action, textBuffer, textLength, topBand, topBandLength, bottomBand, bottomBandLength);
-    if (!message.empty())
+    if (message.empty())
+        return;
+    const int taken =
         ZvCommDevice1.WritePackage(message.data(), static_cast<unsigned long>(message.size()));
+    qCDebug(lcDisplay, "%s message: %zu bytes, %d taken",
+            action == SequenceAction::WriteText      ? "text"
+            : action == SequenceAction::WriteTopBand ? "top band"
+                                                     : "bottom band",
+            message.size(), taken);
 }

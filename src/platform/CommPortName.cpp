@@ -1,6 +1,15 @@
 #include "CommPortName.h"
 
+#include "AppSettings.h"
+
 #include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view kVariablePrefix = "TICKERLUM_COM";
+
+} // namespace
 
 int commPortNumber(std::string_view portName) {
     if (!portName.starts_with("COM"))
@@ -17,14 +26,40 @@ int commPortNumber(std::string_view portName) {
     return number <= 256 ? number : 0;
 }
 
+std::optional<std::string> configuredCommPortDevice(int number) {
+    const std::string variable = std::string(kVariablePrefix) + std::to_string(number);
+    const char* device = std::getenv(variable.c_str());
+    if (device != nullptr && *device != '\0')
+        return std::string(device);
+    return AppSettings::current().portDevice(number);
+}
+
+std::optional<std::string> commPortEnvironmentError() {
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text = *entry;
+        const size_t equals = text.find('=');
+        if (!text.starts_with(kVariablePrefix) || equals == std::string_view::npos)
+            continue;
+        const std::string_view name = text.substr(0, equals);
+        const std::string_view value = text.substr(equals + 1);
+        if (commPortNumber(name.substr(kVariablePrefix.size() - 3)) == 0 || value.empty() ||
+            value.front() == '/')
+            continue;
+        return "环境变量 " + std::string(name) + " 的值“" + std::string(value) +
+               "”不能用：须为设备的绝对路径，例如 /dev/ttyUSB0";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> commPortDevicePath(std::string_view portName) {
     if (portName.empty())
         return std::nullopt;
     if (const int number = commPortNumber(portName); number > 0) {
-        const std::string variable = "TICKERLUM_COM" + std::to_string(number);
-        const char* device = std::getenv(variable.c_str());
-        if (device != nullptr && *device != '\0')
-            return std::string(device);
+        if (std::optional<std::string> device = configuredCommPortDevice(number)) {
+            if (device->front() != '/')
+                return std::nullopt;
+            return device;
+        }
         return "/dev/ttyS" + std::to_string(number - 1);
     }
     if (portName.front() == '/')

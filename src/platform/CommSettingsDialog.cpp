@@ -1,18 +1,14 @@
 #include "CommSettingsDialog.h"
 
-#include "CommPortName.h"
 #include "MessageBox.h"
 #include "TZvCommDevice.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSerialPortInfo>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -24,19 +20,6 @@ constexpr unsigned long kSpeeds[] = {br110,   br300,   br600,    br1200,   br240
 constexpr unsigned long kMaxSpeed = 4000000;
 constexpr unsigned long kMaxQueueSize = 16 * 1024 * 1024;
 constexpr int kMaxAutoAnswer = 255;
-
-// "ttyUSB10" sorts after "ttyUSB9": the name without its trailing digits, then their value.
-std::pair<QString, unsigned long> portSortKey(const QString& name) {
-    qsizetype split = name.size();
-    while (split > 0 && name.at(split - 1).isDigit())
-        --split;
-    return {name.left(split), name.mid(split).toULong()};
-}
-
-void sortByNumber(QStringList& names) {
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return portSortKey(a) < portSortKey(b); });
-}
 
 // The whole number in the text, if it lies within [min, max].
 std::optional<unsigned long> numberIn(const QString& text, unsigned long min, unsigned long max) {
@@ -58,25 +41,19 @@ CommSettingsDialog::CommSettingsDialog(TZvCommDevice& device, QWidget* owner, bo
     showSettings();
 }
 
-QStringList CommSettingsDialog::availablePorts() {
-    QStringList comNames;
-    for (int n = 1; n <= 256; ++n) {
-        const QString name = QStringLiteral("COM%1").arg(n);
-        const std::optional<std::string> path = commPortDevicePath(name.toStdString());
-        if (path && QFileInfo::exists(QString::fromStdString(*path)))
-            comNames.push_back(name);
-    }
-    QStringList systemNames;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        if (!comNames.contains(info.portName()) && !systemNames.contains(info.portName()))
-            systemNames.push_back(info.portName());
-    }
-    sortByNumber(systemNames);
-    QStringList ports = comNames + systemNames;
-    if (ports.isEmpty())
-        ports = {QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"),
-                 QStringLiteral("COM4")};
-    return ports;
+QList<PortChoice> CommSettingsDialog::availablePorts() {
+    return portChoices(systemSerialPorts(), configuredPorts());
+}
+
+QString CommSettingsDialog::selectedPortName() const {
+    return portBox_->currentData().toString();
+}
+
+bool CommSettingsDialog::selectPort(const QString& portName) {
+    const int index = portBox_->findData(portName);
+    if (index >= 0)
+        portBox_->setCurrentIndex(index);
+    return index >= 0;
 }
 
 void CommSettingsDialog::buildControls() {
@@ -95,7 +72,10 @@ void CommSettingsDialog::buildControls() {
     };
 
     portBox_ = addBox(texts_.port, QStringLiteral("port"));
-    portBox_->addItems(availablePorts());
+    // Wide enough for a device's description and stable path.
+    portBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (const PortChoice& choice : availablePorts())
+        portBox_->addItem(choice.label, choice.portName);
     baudBox_ = addBox(texts_.baud, QStringLiteral("baud"));
     baudBox_->setEditable(true);
     baudBox_->setInsertPolicy(QComboBox::NoInsert);
@@ -127,9 +107,10 @@ void CommSettingsDialog::buildControls() {
 
 void CommSettingsDialog::showSettings() {
     const QString port = device_.PortName();
-    if (portBox_->findText(port) < 0)
-        portBox_->addItem(port);
-    portBox_->setCurrentText(port);
+    if (!selectPort(port)) {
+        portBox_->addItem(port, port);
+        selectPort(port);
+    }
 
     const CommLineSettings& line = device_.lineSettings();
     baudBox_->setCurrentText(QString::number(line.baud));
@@ -189,7 +170,7 @@ void CommSettingsDialog::applyAndClose() {
     const bool previouslyOpen = device_.fGetActive();
     try {
         device_.fSetActive(false);
-        device_.setPortName(portBox_->currentText());
+        device_.setPortName(selectedPortName());
         device_.setLineSettings(line);
         device_.setAutoAnswer(static_cast<int>(*autoAnswer));
         if (wasOpen_ || openAfterOk_)

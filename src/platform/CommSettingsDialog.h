@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommSettingsTexts.h"
+#include "SerialPortList.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -21,9 +22,14 @@ class CommSettingsDialog : public QDialog {
 public:
     CommSettingsDialog(TZvCommDevice& device, QWidget* owner, bool openAfterOk);
 
-    // The ports to offer: the "COMn" names whose device exists, then the ports the system
-    // reports, each part in the order of their numbers; "COM1" to "COM4" when there is none.
-    static QStringList availablePorts();
+    // The ports to offer (see portChoices): each device there is once, "COM1" to "COM4" when
+    // there is none.
+    static QList<PortChoice> availablePorts();
+
+    // The port name of the chosen entry, and choosing the entry of a port name (false when the
+    // list has none).
+    QString selectedPortName() const;
+    bool selectPort(const QString& portName);
 
     const CommSettingsTexts& texts() const { return texts_; }
     QComboBox* portBox() const { return portBox_; }

@@ -1,5 +1,7 @@
 #include "HttpClient.h"
 
+#include "LogCategories.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -35,8 +37,7 @@ std::string durationText(std::chrono::milliseconds time) {
 
 } // namespace
 
-HttpClient::HttpClient(QObject* parent)
-    : QObject(parent) {}
+HttpClient::HttpClient(QObject* parent) : QObject(parent) {}
 
 QNetworkAccessManager& HttpClient::manager() {
     // Made at the first request: the network stack costs memory and start-up time that a session
@@ -56,7 +57,20 @@ QByteArray HttpClient::get(const QUrl& url) {
         if (--m_waiting == 0)
             emit idle();
     });
+    // The box shows only the reason; the log keeps every failure with its URL.
+    qCDebug(lcQuotes, "GET %s", url.toEncoded().constData());
+    try {
+        QByteArray body = fetch(url);
+        qCDebug(lcQuotes, "GET %s: %lld bytes", url.toEncoded().constData(),
+                static_cast<long long>(body.size()));
+        return body;
+    } catch (const HttpError& error) {
+        qCWarning(lcQuotes, "GET %s failed: %s", url.toEncoded().constData(), error.what());
+        throw;
+    }
+}
 
+QByteArray HttpClient::fetch(const QUrl& url) {
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "text/html, */*");
     request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");

@@ -46,6 +46,7 @@ signals:
     void idle();
 
 private:
+    QByteArray fetch(const QUrl& url);
     QNetworkAccessManager& manager();
 
     QNetworkAccessManager* m_manager = nullptr;

@@ -3,6 +3,7 @@
 #include "ByteRing.h"
 #include "CommPortName.h"
 #include "EComm32Error.h"
+#include "LogCategories.h"
 #include "TermiosLine.h"
 #include "TermiosSpeed.h"
 #include "WakeSignal.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <poll.h>
@@ -37,12 +39,26 @@ std::size_t queueSize(unsigned long wanted) {
     return std::max<unsigned long>(wanted, CommLineSettings::kMinQueueSize);
 }
 
+// The error box names the port and the component's reason; the log line adds what only a
+// maintainer can act on: the device path and the system's own words.
+[[noreturn]] void failOpen(int code, const std::string& portName, const std::string& path,
+                           const std::string& reason) {
+    qCWarning(lcSerial, "cannot open %s (%s): %s", portName.c_str(),
+              path.empty() ? "no device" : path.c_str(), reason.c_str());
+    throw EComm32Error(code, portName);
+}
+
+std::string systemError() {
+    return std::strerror(errno);
+}
+
 } // namespace
 
 // Everything the threads use. Shared by the engine and its threads, so that a thread that did
 // not end in time can still finish safely after the engine has given the port up.
 struct TComm32::Port {
     std::string name;
+    std::string path; // the device behind name; empty for a descriptor the caller opened
     TObject* sender = nullptr;
     std::shared_ptr<NotifySlot> notify;
 
@@ -194,11 +210,12 @@ void TComm32::Open(const std::string& portName, const CommLineSettings& settings
     Close();
     const std::optional<std::string> path = commPortDevicePath(portName);
     if (!path)
-        throw EComm32Error(EComm32Error::OpenPort, portName);
+        failOpen(EComm32Error::OpenPort, portName, {},
+                 "the name leads to no device (a COMn setting that is not an absolute path?)");
     const int fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        throw EComm32Error(EComm32Error::OpenPort, portName);
-    start(fd, portName, settings, true);
+        failOpen(EComm32Error::OpenPort, portName, *path, systemError());
+    start(fd, portName, *path, settings, true);
 }
 
 void TComm32::OpenDescriptor(int fd, const std::string& portName,
@@ -210,76 +227,82 @@ void TComm32::OpenDescriptor(int fd, const std::string& portName,
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     // Who else may use the terminal is the caller's business; a lock would not even do: all
     // pseudo-terminal masters share the inode of /dev/ptmx.
-    start(fd, portName, settings, false);
+    start(fd, portName, {}, settings, false);
 }
 
-void TComm32::start(int fd, const std::string& portName, const CommLineSettings& settings,
-                    bool exclusive) {
+void TComm32::start(int fd, const std::string& portName, const std::string& path,
+                    const CommLineSettings& settings, bool exclusive) {
     auto port = std::make_shared<Port>();
     port->fd = fd;
     port->exclusive = exclusive;
     port->name = portName;
+    port->path = path;
     port->sender = this;
     port->notify = notify_;
-    const auto fail = [&](int code) { throw EComm32Error(code, portName); };
+    const auto fail = [&](int code, const std::string& reason) {
+        failOpen(code, portName, path.empty() ? "descriptor" : path, reason);
+    };
 
     if (exclusive) {
         // Another holder of the device is refused like a missing device. The lock covers
         // programs that take it too; TIOCEXCL refuses later opens of the terminal by everyone
         // but root.
         if (::flock(port->fd, LOCK_EX | LOCK_NB) != 0)
-            fail(EComm32Error::OpenPort);
+            fail(EComm32Error::OpenPort,
+                 errno == EWOULDBLOCK ? "another program holds the device (flock)" : systemError());
         ::ioctl(port->fd, TIOCEXCL);
     }
 
     termios current{};
     if (::tcgetattr(port->fd, &current) != 0)
-        fail(EComm32Error::ReadParameters);
+        fail(EComm32Error::ReadParameters, "tcgetattr: " + systemError());
     port->saved = current;
     port->restoreSaved = true;
     if (settings.dataBits < 5 || settings.dataBits > 8 || settings.baud == 0)
-        fail(EComm32Error::SetParameters);
+        fail(EComm32Error::SetParameters, "no such line settings");
     const termios wanted = rawLineTermios(current, settings);
     if (::tcsetattr(port->fd, TCSANOW, &wanted) != 0)
-        fail(EComm32Error::SetParameters);
+        fail(EComm32Error::SetParameters, "tcsetattr: " + systemError());
     if (standardSpeedConstant(settings.baud) == B0 && !setCustomSpeed(port->fd, settings.baud))
-        fail(EComm32Error::SetParameters);
+        fail(EComm32Error::SetParameters,
+             "speed " + std::to_string(settings.baud) + ": " + systemError());
     termios applied{};
     if (::tcgetattr(port->fd, &applied) != 0)
-        fail(EComm32Error::ReadParameters);
+        fail(EComm32Error::ReadParameters, "tcgetattr: " + systemError());
     if (!sameLineFlags(wanted, applied, isPseudoTerminal(port->fd)))
-        fail(EComm32Error::SetParameters);
+        fail(EComm32Error::SetParameters,
+             "the driver does not take these data bits, parity, stop bits or flow control");
     // Pseudo-terminals have no modem lines; that is no reason to refuse them.
     const int lines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(port->fd, TIOCMBIS, &lines);
 
     try {
         port->in.resize(queueSize(settings.inQueueSize));
-    } catch (const std::exception&) {
-        fail(EComm32Error::ReadBufferInit);
+    } catch (const std::exception& error) {
+        fail(EComm32Error::ReadBufferInit, error.what());
     }
     try {
         port->out.resize(queueSize(settings.outQueueSize));
-    } catch (const std::exception&) {
-        fail(EComm32Error::WriteBufferInit);
+    } catch (const std::exception& error) {
+        fail(EComm32Error::WriteBufferInit, error.what());
     }
     if (!port->readerWake.create())
-        fail(EComm32Error::CreateReadEvent);
+        fail(EComm32Error::CreateReadEvent, systemError());
     if (!port->writerWake.create())
-        fail(EComm32Error::CreateWriteEvent);
+        fail(EComm32Error::CreateWriteEvent, systemError());
 
     try {
         port->reader = std::thread(readerLoop, port);
-    } catch (const std::system_error&) {
-        fail(EComm32Error::CreateReadThread);
+    } catch (const std::system_error& error) {
+        fail(EComm32Error::CreateReadThread, error.what());
     }
     try {
         port->writer = std::thread(writerLoop, port);
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
         port->stopping = true;
         port->wakeReader();
         port->reader.join();
-        fail(EComm32Error::CreateWriteThread);
+        fail(EComm32Error::CreateWriteThread, error.what());
     }
     {
         std::lock_guard lock(portMutex_);
@@ -524,6 +547,8 @@ void TComm32::readerLoop(const std::shared_ptr<Port>& port) {
             port->readerWake.take();
     }
     if ((hangUp || port->lost) && !port->stopping) {
+        qCWarning(lcSerial, "%s (%s) went away: the device hung up", port->name.c_str(),
+                  port->path.empty() ? "descriptor" : port->path.c_str());
         port->lost = true;
         port->wakeWriter();
         port->waitDone(&Port::writerDone);

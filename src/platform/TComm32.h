@@ -79,8 +79,8 @@ private:
     struct Port;
 
     std::shared_ptr<Port> currentPort() const;
-    void start(int fd, const std::string& portName, const CommLineSettings& settings,
-               bool exclusive);
+    void start(int fd, const std::string& portName, const std::string& path,
+               const CommLineSettings& settings, bool exclusive);
     static void readerLoop(const std::shared_ptr<Port>& port);
     static void writerLoop(const std::shared_ptr<Port>& port);
 

@@ -1,5 +1,7 @@
 #include "QuoteService.h"
 
+#include "AppSettings.h"
+
 #include <QString>
 
 namespace {
@@ -8,26 +10,30 @@ constexpr char defaultBase[] = "http://127.0.0.1:18330/";
 
 } // namespace
 
-QUrl parseQuoteBaseAddress(const QByteArray& text) {
+QUrl parseQuoteBaseAddress(const QByteArray& text, const QString& source) {
     const QUrl url = QUrl::fromEncoded(text, QUrl::StrictMode);
-    const bool usable = url.isValid() && url.scheme() == QLatin1String("http") &&
-                        !url.host().isEmpty() && url.path().endsWith(QLatin1Char('/')) &&
-                        !url.hasQuery() && !url.hasFragment();
+    const bool usable =
+        url.isValid() &&
+        (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+        !url.host().isEmpty() && url.path().endsWith(QLatin1Char('/')) && !url.hasQuery() &&
+        !url.hasFragment();
     if (!usable)
         throw QuoteAddressError(
-            QStringLiteral(
-                "环境变量 TICKERLUM_QUOTE_BASE 的值“%1”不能用：须为以“/”结尾的 http 绝对地址，"
-                "例如 %2")
-                .arg(QString::fromUtf8(text), QLatin1String(defaultBase))
+            QStringLiteral("%1 的值“%2”不能用：须为以“/”结尾的 http 或 https 绝对地址，例如 %3")
+                .arg(source, QString::fromUtf8(text), QLatin1String(defaultBase))
                 .toStdString());
     return url;
 }
 
 QUrl quoteBaseAddress() {
-    QByteArray text = qgetenv("TICKERLUM_QUOTE_BASE");
-    if (text.isEmpty())
-        text = defaultBase;
-    return parseQuoteBaseAddress(text);
+    if (const QByteArray text = qgetenv(kQuoteBaseVariable); !text.isEmpty())
+        return parseQuoteBaseAddress(text);
+    const AppSettings& settings = AppSettings::current();
+    if (!settings.quoteBase().isEmpty())
+        return parseQuoteBaseAddress(
+            settings.quoteBase().toUtf8(),
+            settings.describeKey(QStringLiteral("quotes"), QStringLiteral("base")));
+    return parseQuoteBaseAddress(defaultBase);
 }
 
 QUrl quoteRequestUrl(const QUrl& base, const QByteArray& stockKey) {

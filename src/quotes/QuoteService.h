@@ -10,13 +10,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The quote service's base address: TICKERLUM_QUOTE_BASE, or http://127.0.0.1:18330/ when it is
-// unset or empty (where tickerlum-quotesim listens by default). Throws QuoteAddressError unless
-// the value is an absolute http URL with a host, ending in "/", without query or fragment.
+inline constexpr char kQuoteBaseVariable[] = "TICKERLUM_QUOTE_BASE";
+
+// The quote service's base address: TICKERLUM_QUOTE_BASE when it is set and not empty, otherwise
+// [quotes] base of the settings file (AppSettings::current()), otherwise http://127.0.0.1:18330/
+// (where tickerlum-quotesim listens by default). Throws QuoteAddressError, naming where the
+// value came from, unless it is an absolute http or https URL with a host, ending in "/",
+// without query or fragment.
 QUrl quoteBaseAddress();
 
-// The same check for a given text.
-QUrl parseQuoteBaseAddress(const QByteArray& text);
+// The same check for a given text; source names where it came from in the message.
+QUrl parseQuoteBaseAddress(const QByteArray& text,
+                           const QString& source = QStringLiteral("环境变量 TICKERLUM_QUOTE_BASE"));
 
 // base + "list=" + the key. The key is percent-encoded byte by byte, except for the unreserved
 // characters A-Z a-z 0-9 - . _ ~, so that whatever the user typed stays inside the last path

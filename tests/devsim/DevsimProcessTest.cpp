@@ -3,6 +3,7 @@
 #include "DisplayViews.h"
 #include "FrameDecoder.h"
 #include "HexBytes.h"
+#include "LineSettings.h"
 #include "PackageBuffer.h"
 #include "PtyPair.h"
 #include "WaitUntil.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -273,7 +275,8 @@ TEST(DevsimProcess, CommandLine) {
         const char* output;
     };
     for (const Case& c :
-         {Case{{"--help"}, 0, "--unsolicited MS"}, Case{{"--bogus"}, 2, "unknown option --bogus"},
+         {Case{{"--help"}, 0, "--unsolicited <MS>"}, Case{{"--version"}, 0, "tickerlum-devsim 0."},
+          Case{{"--bogus"}, 2, "Unknown option 'bogus'"}, Case{{"--ack"}, 2, "Missing value"},
           Case{{"--ack", "0G"}, 2, "--ack needs hex bytes"},
           Case{{"--ack-every", "0"}, 2, "--ack-every needs"},
           Case{{"--port", "/nonexistent/tty"}, 1, "/nonexistent/tty"}}) {
@@ -284,5 +287,23 @@ TEST(DevsimProcess, CommandLine) {
         const QString all = QString::fromUtf8(devsim.process().readAllStandardOutput() +
                                               devsim.process().readAllStandardError());
         EXPECT_TRUE(all.contains(QLatin1String(c.output))) << all.toStdString();
+    }
+}
+
+// A signal ends it as an orderly stop: a port it was given gets its line settings back.
+TEST(DevsimProcess, SignalsEndItAndGiveThePortBack) {
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        PtyPair pair;
+        const LineSettings before = setCookedLine(pair.slave());
+        Devsim devsim({"--port", QString::fromStdString(pair.slavePath())});
+        ASSERT_FALSE(devsim.devicePath(QStringLiteral("Device: ")).isEmpty());
+        ASSERT_FALSE(lineSettingsOf(pair.slave()) == before) << "the device was not made raw";
+        ::kill(static_cast<pid_t>(devsim.process().processId()), signalNumber);
+        ASSERT_TRUE(devsim.process().waitForFinished(5000));
+        EXPECT_EQ(devsim.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(devsim.process().exitCode(), 0);
+        const LineSettings after = lineSettingsOf(pair.slave());
+        EXPECT_EQ(after, before) << after.describe() << " instead of " << before.describe();
     }
 }

@@ -41,6 +41,17 @@ bool ChildProcess::start(const QString& program, const QStringList& arguments) {
     return true;
 }
 
+void ChildProcess::signal(int signalNumber) const {
+    if (pid_ > 0)
+        ::kill(static_cast<pid_t>(pid_), signalNumber);
+}
+
+int ChildProcess::waitForExit(int timeoutMs) {
+    if (isRunning() && !process_.waitForFinished(timeoutMs))
+        return -1;
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+}
+
 void ChildProcess::stop() {
     if (pid_ <= 0)
         return;

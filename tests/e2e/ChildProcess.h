@@ -24,6 +24,11 @@ public:
     // False with errorString() set when the program cannot be started.
     bool start(const QString& program, const QStringList& arguments);
     bool isRunning() const { return process_.state() != QProcess::NotRunning; }
+    // Sends a signal to the child alone, not its group.
+    void signal(int signalNumber) const;
+    // Waits for the child to end by itself; its exit code, or -1 when it was still running at
+    // the timeout or was killed by a signal.
+    int waitForExit(int timeoutMs);
     // Ends the process group and reaps the child; harmless when nothing runs.
     void stop();
 

@@ -30,21 +30,32 @@ QByteArray ProgramUnderTest::output() const {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool ProgramUnderTest::start(const QUrl& quoteBase, const QString& com3Path, QString* error) {
+bool ProgramUnderTest::launch(QString* error) {
     QProcessEnvironment environment = x_.environment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("TICKERLUM_QUOTE_BASE"), quoteBase.toString());
-    environment.insert(QStringLiteral("TICKERLUM_COM3"), com3Path);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder_);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
     for (auto variable = extraEnvironment_.cbegin(); variable != extraEnvironment_.cend();
-         ++variable)
-        environment.insert(variable.key(), variable.value());
+         ++variable) {
+        if (variable.value().isEmpty())
+            environment.remove(variable.key());
+        else
+            environment.insert(variable.key(), variable.value());
+    }
     process_.setEnvironment(environment);
     process_.setOutputFiles(outputPath(), outputPath());
     if (!process_.start(binaryPath(QStringLiteral("tickerlum")), {})) {
         *error = process_.errorString();
         return false;
     }
+    return true;
+}
+
+bool ProgramUnderTest::start(const QUrl& quoteBase, const QString& com3Path, QString* error) {
+    setEnvironmentVariable(QStringLiteral("TICKERLUM_QUOTE_BASE"), quoteBase.toString());
+    setEnvironmentVariable(QStringLiteral("TICKERLUM_COM3"), com3Path);
+    if (!launch(error))
+        return false;
     // Qt also keeps 1 x 1 helper windows with the same title; only the mapped one is the window.
     const bool shown = pollUntil(
         [&] {
@@ -61,6 +72,10 @@ bool ProgramUnderTest::start(const QUrl& quoteBase, const QString& com3Path, QSt
         *error = QStringLiteral("no geometry for the window");
         return false;
     }
+    // The pointer may still rest on the spot of an earlier program's control; a click there
+    // without a move in between does not reach the new window.
+    x_.runTool(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
     return true;
 }
 

@@ -42,15 +42,27 @@ public:
     ProgramUnderTest(const XvfbSession& x, QString folder) : x_(x), folder_(std::move(folder)) {}
 
     // An environment variable for the program, on top of the test's own; call before start().
+    // An empty value leaves the variable unset.
     void setEnvironmentVariable(const QString& name, const QString& value) {
         extraEnvironment_[name] = value;
     }
 
-    // Starts the program with the quote service and the device behind port "COM3" and waits
-    // up to fifteen seconds for its main window.
+    // Starts the program with the quote service and the device behind port "COM3" (an empty
+    // one leaves its variable unset) and waits up to fifteen seconds for its main window.
     bool start(const QUrl& quoteBase, const QString& com3Path, QString* error);
+    // Starts it and returns at once, for a start that shows no main window.
+    bool launch(QString* error);
     void stop() { process_.stop(); }
     bool isRunning() const { return process_.isRunning(); }
+    // The program's own settings folder (XDG_CONFIG_HOME), inside the test's folder: the user's
+    // own settings file never takes part.
+    QString configHome() const { return folder_ + QStringLiteral("/config"); }
+    // Sends the program a signal; waits for it to end by itself and returns its exit code (-1:
+    // still running after the timeout, or ended by a signal).
+    void signal(int signalNumber) const { process_.signal(signalNumber); }
+    int waitForExit(std::chrono::milliseconds timeout) {
+        return process_.waitForExit(int(timeout.count()));
+    }
 
     // The main window's X window, and its client area on the screen now (an empty rectangle
     // when it cannot be found out).

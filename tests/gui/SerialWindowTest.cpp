@@ -245,7 +245,7 @@ TEST_F(MissingPortTest, OpenButtonGivesUpOrOpensAnotherPort) {
     qputenv("TICKERLUM_COM9", QByteArray::fromStdString(device.ptyPath()));
     boxes.clear();
     whenSettingsDialogOpens([&](CommSettingsDialog* dialog) {
-        dialog->portBox()->setCurrentText("COM9");
+        ASSERT_TRUE(dialog->selectPort("COM9"));
         dialog->buttons()->button(QDialogButtonBox::Ok)->click();
         if (dialog->isVisible()) {
             ADD_FAILURE() << "the dialog did not open COM9";

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -79,7 +80,7 @@ TEST_F(CommSettingsDialogTest, StartsWithTheCurrentSettings) {
     device.setAutoAnswer(3);
 
     CommSettingsDialog dialog(device, nullptr, true);
-    EXPECT_EQ(dialog.portBox()->currentText(), QString::fromStdString(pty.slavePath()));
+    EXPECT_EQ(dialog.selectedPortName(), QString::fromStdString(pty.slavePath()));
     EXPECT_EQ(dialog.baudBox()->currentText(), "19200");
     EXPECT_EQ(dialog.parityBox()->currentIndex(), static_cast<int>(Parity::Even));
     EXPECT_EQ(dialog.dataBitsBox()->currentText(), "7");
@@ -92,13 +93,22 @@ TEST_F(CommSettingsDialogTest, StartsWithTheCurrentSettings) {
     EXPECT_EQ(dialog.baudBox()->count(), 15);
     EXPECT_EQ(dialog.windowTitle(), dialog.texts().caption);
 
-    // "COM9" leads to a device, so it is offered, and ports come in the order of their numbers.
-    const QStringList ports = CommSettingsDialog::availablePorts();
-    EXPECT_TRUE(ports.contains("COM9"));
+    // "COM9" leads to a device, so it is offered with the device's path, and ports come in the
+    // order of their numbers.
+    const auto indexOf = [](const QList<PortChoice>& choices, const QString& name) {
+        return std::find_if(choices.begin(), choices.end(),
+                            [&](const PortChoice& c) { return c.portName == name; }) -
+               choices.begin();
+    };
+    const QList<PortChoice> ports = CommSettingsDialog::availablePorts();
+    ASSERT_LT(indexOf(ports, "COM9"), ports.size());
+    EXPECT_EQ(ports[indexOf(ports, "COM9")].label,
+              QStringLiteral("COM9 — ") + QString::fromStdString(other.slavePath()));
     ::setenv("TICKERLUM_COM10", pty.slavePath().c_str(), 1);
-    const QStringList more = CommSettingsDialog::availablePorts();
+    const QList<PortChoice> more = CommSettingsDialog::availablePorts();
     ::unsetenv("TICKERLUM_COM10");
-    EXPECT_LT(more.indexOf("COM9"), more.indexOf("COM10"));
+    EXPECT_LT(indexOf(more, "COM9"), indexOf(more, "COM10"));
+    EXPECT_LT(indexOf(more, "COM10"), more.size());
 }
 
 TEST_F(CommSettingsDialogTest, InvalidFieldIsNamedAndFocused) {
@@ -144,8 +154,7 @@ TEST_F(CommSettingsDialogTest, InvalidFieldIsNamedAndFocused) {
 TEST_F(CommSettingsDialogTest, OkAppliesTheSettingsAndOpensThePort) {
     CommSettingsDialog dialog(device, nullptr, true);
     show(dialog);
-    dialog.portBox()->setCurrentText("COM9");
-    ASSERT_EQ(dialog.portBox()->currentText(), "COM9");
+    ASSERT_TRUE(dialog.selectPort("COM9"));
     dialog.baudBox()->setCurrentText("57600");
     dialog.stopBitsBox()->setCurrentIndex(2);
     dialog.flowControlBox()->setCurrentIndex(2);
@@ -180,7 +189,7 @@ TEST_F(CommSettingsDialogTest, FailedOpenPutsEverythingBackAndStaysOpen) {
         device.fSetActive(openBefore);
         CommSettingsDialog dialog(device, nullptr, true);
         show(dialog);
-        dialog.portBox()->setCurrentText("COM9");
+        ASSERT_TRUE(dialog.selectPort("COM9"));
         dialog.baudBox()->setCurrentText("115200");
         dialog.inQueueEdit()->setText("20000");
         shown.clear();
@@ -203,7 +212,7 @@ TEST_F(CommSettingsDialogTest, CancelChangesNothing) {
     device.fSetActive(true);
     CommSettingsDialog dialog(device, nullptr, true);
     show(dialog);
-    dialog.portBox()->setCurrentText("COM9");
+    ASSERT_TRUE(dialog.selectPort("COM9"));
     dialog.baudBox()->setCurrentText("300");
     dialog.autoAnswerEdit()->setText("999"); // not even checked
     clickCancel(dialog);
@@ -221,7 +230,7 @@ TEST_F(CommSettingsDialogTest, SettingsDialogReturnsWhetherTheSettingsWereApplie
             auto* dialog = qobject_cast<CommSettingsDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             if (ok) {
-                dialog->portBox()->setCurrentText("COM9");
+                ASSERT_TRUE(dialog->selectPort("COM9"));
                 clickOk(*dialog);
             } else {
                 QTest::keyClick(dialog, Qt::Key_Escape);

@@ -1,6 +1,7 @@
 #include "TComm32.h"
 
 #include "EComm32Error.h"
+#include "LogCapture.h"
 #include "NoticeLog.h"
 #include "PtyPair.h"
 #include "TermiosLine.h"
@@ -405,6 +406,32 @@ TEST_F(TComm32Test, FailedOpenLeavesThePortClosedAndNothingOpen) {
     EXPECT_EQ(openErrorCode(comm, pty.slavePath()), 0);
 }
 
+// The box names the port and a reason; the log also says which device that was and what the
+// system said, which is what a user or maintainer acts on.
+TEST_F(PortEnvironment, FailedOpenLogsThePortItsDeviceAndTheSystemsReason) {
+    ::setenv("TICKERLUM_COM200", "/dev/tickerlum-no-such-device", 1);
+    TComm32 holder;
+    holder.Open(pty.slavePath(), {});
+    const struct {
+        std::string name;
+        QString line;
+    } rows[] = {
+        {"COM200", "cannot open COM200 (/dev/tickerlum-no-such-device): No such file or directory"},
+        {"/dev/null",
+         "cannot open /dev/null (/dev/null): tcgetattr: Inappropriate ioctl for device"},
+        {pty.slavePath(), QString::fromStdString("cannot open " + pty.slavePath() + " (" +
+                                                 pty.slavePath() + "): another program holds")},
+        {"pts/7", "cannot open pts/7 (no device)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        LogCapture log;
+        EXPECT_NE(openErrorCode(comm, row.name), 0);
+        EXPECT_EQ(log.linesWith({"tickerlum.serial: " + row.line}).size(), 1)
+            << log.lines().join('\n').toStdString();
+    }
+}
+
 TEST_F(TComm32Test, DeviceHeldElsewhereCannotBeOpened) {
     open();
     TComm32 second;
@@ -423,8 +450,14 @@ TEST_F(TComm32Test, DeviceHeldElsewhereCannotBeOpened) {
 
 TEST_F(TComm32Test, HangUpStopsTheEngineAndTellsTheOwner) {
     open();
+    LogCapture log;
     pty.closeMaster();
     ASSERT_TRUE(waitUntil([&] { return notices.count(EV_PORTLOST) == 1; }));
+    EXPECT_EQ(
+        log.linesWith({"tickerlum.serial: ", QString::fromStdString(pty.slavePath()), "went away"})
+            .size(),
+        1)
+        << log.lines().join('\n').toStdString();
     EXPECT_FALSE(comm.isOpen());
     const unsigned char byte = 0x55;
     EXPECT_EQ(comm.Write(&byte, 1), 0);

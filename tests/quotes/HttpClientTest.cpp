@@ -1,5 +1,6 @@
 #include "HttpClient.h"
 
+#include "LogCapture.h"
 #include "QuoteSimProcess.h"
 
 #include <QJsonArray>
@@ -86,8 +87,16 @@ TEST(HttpClient, FailuresThrowWithTheReason) {
         {"sh600048", "larger than 1048576 bytes"},
     };
     for (const auto& c : cases) {
+        LogCapture log;
         const std::string error = errorOf(client, quoteUrl(sim, c.key));
         EXPECT_NE(error.find(c.text), std::string::npos) << c.key << ": " << error;
+        // Also on standard error, with the URL: warnings are on without any logging rules.
+        EXPECT_EQ(
+            log.linesWith(
+                   {"tickerlum.quotes: GET " + quoteUrl(sim, c.key).toString() + " failed", c.text})
+                .size(),
+            1)
+            << log.lines().join('\n').toStdString();
     }
     int redirectRequests = 0;
     for (const QJsonObject& entry : sim.requestLog())

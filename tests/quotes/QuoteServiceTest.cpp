@@ -1,15 +1,18 @@
 #include "QuoteService.h"
 
+#include "AppSettings.h"
 #include "Gbk.h"
 #include "StockRow.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(QuoteBaseAddress, AcceptsAbsoluteHttpUrlsEndingInSlash) {
-    for (const char* text :
-         {"http://127.0.0.1:18330/", "http://quotes.example/q/", "http://[::1]:8080/"})
+TEST(QuoteBaseAddress, AcceptsAbsoluteHttpAndHttpsUrlsEndingInSlash) {
+    for (const char* text : {"http://127.0.0.1:18330/", "http://quotes.example/q/",
+                             "http://[::1]:8080/", "https://quotes.example:8443/q/"})
         EXPECT_EQ(parseQuoteBaseAddress(text).toEncoded(), text);
 }
 
@@ -27,13 +30,41 @@ TEST(QuoteBaseAddress, RefusesOtherTextsWithAClearMessage) {
     }
 }
 
-TEST(QuoteBaseAddress, ComesFromTheEnvironment) {
+TEST(QuoteBaseAddress, ComesFromTheEnvironmentThenTheSettingsFile) {
     qunsetenv("TICKERLUM_QUOTE_BASE");
     EXPECT_EQ(quoteBaseAddress().toEncoded(), "http://127.0.0.1:18330/");
     qputenv("TICKERLUM_QUOTE_BASE", "http://10.1.2.3:80/quotes/");
     EXPECT_EQ(quoteBaseAddress().toEncoded(), "http://10.1.2.3:80/quotes/");
     qputenv("TICKERLUM_QUOTE_BASE", "http://10.1.2.3/quotes");
     EXPECT_THROW(quoteBaseAddress(), QuoteAddressError);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("tickerlum.conf");
+    const auto useFile = [&](const QByteArray& contents) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(contents);
+        file.close();
+        AppSettings::setCurrent(AppSettings::fromFile(path));
+    };
+    useFile("[quotes]\nbase=https://quotes.example/q/\n");
+    qputenv("TICKERLUM_QUOTE_BASE", "http://10.1.2.3:80/quotes/");
+    EXPECT_EQ(quoteBaseAddress().toEncoded(), "http://10.1.2.3:80/quotes/");
+    qputenv("TICKERLUM_QUOTE_BASE", "");
+    EXPECT_EQ(quoteBaseAddress().toEncoded(), "https://quotes.example/q/");
+
+    // A bad address in the file is named by the file and its key.
+    useFile("[quotes]\nbase=quotes.example/q/\n");
+    try {
+        quoteBaseAddress();
+        ADD_FAILURE() << "accepted";
+    } catch (const QuoteAddressError& error) {
+        const QString text = QString::fromUtf8(error.what());
+        EXPECT_TRUE(text.contains(path) && text.contains("[quotes] base") &&
+                    text.contains("quotes.example/q/"))
+            << error.what();
+    }
+    AppSettings::setCurrent({});
     qunsetenv("TICKERLUM_QUOTE_BASE");
 }
 

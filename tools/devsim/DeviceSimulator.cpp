@@ -1,6 +1,7 @@
 #include "DeviceSimulator.h"
 
 #include "DisplayViews.h"
+#include "SignalPipe.h"
 
 #include <QString>
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -17,27 +17,6 @@ namespace {
 
 // Answers that nobody reads pile up while no program is connected; beyond this they are dropped.
 constexpr size_t kMaxPendingOutput = 64 * 1024;
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-    const char byte = 1;
-    // Nothing to do if the pipe is full: one byte in it is enough to stop.
-    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
-}
-
-bool installSignalHandlers() {
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        return false;
-    }
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-    return true;
-}
 
 } // namespace
 
@@ -77,10 +56,13 @@ void DeviceSimulator::announce() {
 }
 
 int DeviceSimulator::run() {
-    if (!installSignalHandlers()) {
+    // A signal ends the loop below, so the line is given back as it was found.
+    SignalPipe signalPipe;
+    if (!signalPipe.valid()) {
         std::perror("tickerlum-devsim: pipe");
         return 1;
     }
+    std::signal(SIGPIPE, SIG_IGN);
     const bool opened =
         options_.port.empty() ? line_.openPseudoTerminal() : line_.openPort(options_.port);
     if (!opened) {
@@ -102,7 +84,7 @@ int DeviceSimulator::run() {
     for (;;) {
         std::array<pollfd, 2> fds{};
         fds[0] = {line_.fd(), static_cast<short>(POLLIN | (output_.empty() ? 0 : POLLOUT)), 0};
-        fds[1] = {signalPipe[0], POLLIN, 0};
+        fds[1] = {signalPipe.fd(), POLLIN, 0};
         const int ready = ::poll(fds.data(), fds.size(), pollTimeout(Clock::now()));
         if (ready < 0 && errno != EINTR) {
             std::perror("tickerlum-devsim: poll");

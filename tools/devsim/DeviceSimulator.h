@@ -32,7 +32,7 @@ public:
     DeviceSimulator(const DeviceSimulator&) = delete;
     DeviceSimulator& operator=(const DeviceSimulator&) = delete;
 
-    // Opens the line and the output files, then serves until SIGINT or SIGTERM.
+    // Opens the line and the output files, then serves until SIGTERM, SIGINT or SIGHUP.
     // Returns the process exit code.
     int run();
 

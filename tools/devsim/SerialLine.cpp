@@ -30,6 +30,9 @@ bool makeRaw(int fd, speed_t speed) {
 } // namespace
 
 SerialLine::~SerialLine() {
+    if (restoreSaved_) {
+        ::tcsetattr(fd_, TCSANOW, &saved_);
+    }
     if (slave_ >= 0) {
         ::close(slave_);
     }
@@ -73,6 +76,10 @@ bool SerialLine::openPort(const std::string& devicePath) {
     if (fd_ < 0) {
         return fail("open " + devicePath);
     }
+    if (::tcgetattr(fd_, &saved_) != 0) {
+        return fail("termios " + devicePath);
+    }
+    restoreSaved_ = true;
     if (!makeRaw(fd_, B9600)) {
         return fail("termios " + devicePath);
     }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <string>
+#include <termios.h>
 
 // The device's end of the line: a new pseudo-terminal, or an existing serial device.
 class SerialLine {
 public:
     SerialLine() = default;
+    // Puts an existing device's line settings back as openPort() found them.
     ~SerialLine();
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
@@ -28,6 +30,8 @@ private:
 
     int fd_ = -1;
     int slave_ = -1;
+    termios saved_{};
+    bool restoreSaved_ = false;
     std::string path_;
     std::string error_;
 };

@@ -2,48 +2,13 @@
 // program can be built, tried and tested without the hardware.
 
 #include "DeviceSimulator.h"
+#include "ProgramCommandLine.h"
 
-#include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace {
-
-constexpr const char* kUsage = R"(Usage: tickerlum-devsim [options]
-
-The Tickerlum display device, simulated. By default it creates a pseudo-terminal and prints the
-device path and the matching TICKERLUM_COM3=<path> line first; connect the program to that path.
-In a terminal it draws what the device shows after every change; otherwise it prints one line per
-received package (seconds since start, kind, length).
-
-Options:
-  --port PATH         use an existing serial device (raw, 9600 8N1) instead of a pseudo-terminal
-  --png FILE          write the display as a picture after every change
-  --png-scale N       screen pixels per device pixel in the picture (default 6)
-  --record FILE       write every received package as one JSON line
-                      {"t": seconds, "kind": "text|top|bottom|other|empty", "len": n, "hex": "..."}
-  --ack HEX           answer payload, hex bytes such as "06" or "4F A0" ("" answers with an
-                      empty frame; default 06)
-  --ack-delay MS      answer MS milliseconds after the package came
-  --no-ack            never answer
-  --ack-every N       answer only every Nth package
-  --noise             send a few random bytes (never a frame mark) before every answer
-  --unsolicited MS    also send an answer every MS milliseconds without being asked
-  --help              show this text
-Ends on SIGINT or SIGTERM.
-)";
-
-std::optional<long> parseNumber(std::string_view text, long minimum) {
-    long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < minimum) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 std::optional<std::vector<uint8_t>> parseHex(std::string_view text) {
     std::vector<uint8_t> bytes;
@@ -78,76 +43,125 @@ std::optional<std::vector<uint8_t>> parseHex(std::string_view text) {
     return bytes;
 }
 
-int usageError(const std::string& message) {
-    std::fprintf(stderr, "tickerlum-devsim: %s\nTry --help.\n", message.c_str());
-    return 2;
+QString description() {
+    return QStringLiteral(
+        "The Tickerlum display device, simulated. By default it creates a pseudo-terminal and\n"
+        "prints the device path and the matching TICKERLUM_COM3=<path> line first; connect the\n"
+        "program to that path. In a terminal it draws what the device shows after every\n"
+        "change; otherwise it prints one line per received package (seconds since start,\n"
+        "kind, length).");
+}
+
+// Options and the help text's sections.
+void describe(ProgramCommandLine& commandLine) {
+    commandLine.parser().addOptions({
+        {QStringLiteral("port"),
+         QStringLiteral("Use an existing serial device (raw, 9600 8N1) instead of a "
+                        "pseudo-terminal."),
+         QStringLiteral("PATH")},
+        {QStringLiteral("png"),
+         QStringLiteral("Write the display as a picture after every change."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("png-scale"),
+         QStringLiteral("Screen pixels per device pixel in the picture (default 6)."),
+         QStringLiteral("N")},
+        {QStringLiteral("record"),
+         QStringLiteral("Write every received package as one JSON line {\"t\": seconds, \"kind\": "
+                        "\"text|top|bottom|other|empty\", \"len\": n, \"hex\": \"...\"}."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("ack"),
+         QStringLiteral("Answer payload, hex bytes such as \"06\" or \"4F A0\" (\"\" answers with "
+                        "an empty frame; default 06)."),
+         QStringLiteral("HEX")},
+        {QStringLiteral("ack-delay"),
+         QStringLiteral("Answer MS milliseconds after the package came."), QStringLiteral("MS")},
+        {QStringLiteral("no-ack"), QStringLiteral("Never answer.")},
+        {QStringLiteral("ack-every"), QStringLiteral("Answer only every Nth package."),
+         QStringLiteral("N")},
+        {QStringLiteral("noise"),
+         QStringLiteral("Send a few random bytes (never a frame mark) before every answer.")},
+        {QStringLiteral("unsolicited"),
+         QStringLiteral("Also send an answer every MS milliseconds without being asked."),
+         QStringLiteral("MS")},
+    });
+    commandLine.setSignalsText(
+        QStringLiteral("SIGTERM, SIGINT and SIGHUP stop it; a device given with --port gets its "
+                       "line\nsettings back. The exit status is then 0."));
+    commandLine.setFailureMeaning(
+        QStringLiteral("the line or an output file cannot be opened, or the line fails"));
+}
+
+// The options into the simulator's settings; a message for the first bad value.
+std::optional<QString> readOptions(const QCommandLineParser& parser, SimulatorOptions& options) {
+    const auto number = [&](const QString& name, long minimum,
+                            long maximum) -> std::optional<long> {
+        bool ok = false;
+        const long value = parser.value(name).toLong(&ok);
+        if (!ok || value < minimum || value > maximum) {
+            return std::nullopt;
+        }
+        return value;
+    };
+    for (const auto& [name, target] : {std::pair{QStringLiteral("port"), &options.port},
+                                       std::pair{QStringLiteral("png"), &options.pngPath},
+                                       std::pair{QStringLiteral("record"), &options.recordPath}}) {
+        if (parser.isSet(name)) {
+            if (parser.value(name).isEmpty()) {
+                return QStringLiteral("--%1 needs a path").arg(name);
+            }
+            *target = parser.value(name).toStdString();
+        }
+    }
+    if (parser.isSet(QStringLiteral("ack"))) {
+        const auto bytes = parseHex(parser.value(QStringLiteral("ack")).toStdString());
+        if (!bytes || bytes->size() > DeviceCore::kPackageSize) {
+            return QStringLiteral("--ack needs hex bytes, such as 06 or \"4F A0\"");
+        }
+        options.answerPayload = *bytes;
+    }
+    for (const auto& [name, minimum, target] :
+         {std::tuple{QStringLiteral("ack-delay"), 0L, &options.answerDelay},
+          std::tuple{QStringLiteral("unsolicited"), 1L, &options.unsolicitedPeriod}}) {
+        if (parser.isSet(name)) {
+            const auto ms = number(name, minimum, 86'400'000);
+            if (!ms) {
+                return QStringLiteral("--%1 needs a number of milliseconds").arg(name);
+            }
+            *target = std::chrono::milliseconds(*ms);
+        }
+    }
+    if (parser.isSet(QStringLiteral("ack-every"))) {
+        const auto n = number(QStringLiteral("ack-every"), 1, 1'000'000);
+        if (!n) {
+            return QStringLiteral("--ack-every needs a count of 1 or more");
+        }
+        options.answerEvery = static_cast<int>(*n);
+    }
+    if (parser.isSet(QStringLiteral("png-scale"))) {
+        const auto n = number(QStringLiteral("png-scale"), 1, 64);
+        if (!n) {
+            return QStringLiteral("--png-scale needs a number from 1 to 64");
+        }
+        options.pngScale = static_cast<int>(*n);
+    }
+    options.noise = parser.isSet(QStringLiteral("noise"));
+    if (parser.isSet(QStringLiteral("no-ack"))) {
+        options.answerEvery = 0;
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    SimulatorOptions options;
-    bool noAck = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const auto value = [&]() -> std::optional<std::string_view> {
-            if (i + 1 >= argc) {
-                return std::nullopt;
-            }
-            return std::string_view(argv[++i]);
-        };
-        const auto number = [&](long minimum) -> std::optional<long> {
-            const auto text = value();
-            return text ? parseNumber(*text, minimum) : std::nullopt;
-        };
-
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg == "--no-ack") {
-            noAck = true;
-        } else if (arg == "--noise") {
-            options.noise = true;
-        } else if (arg == "--port" || arg == "--png" || arg == "--record") {
-            const auto text = value();
-            if (!text || text->empty()) {
-                return usageError(std::string(arg) + " needs a path");
-            }
-            (arg == "--port"  ? options.port
-             : arg == "--png" ? options.pngPath
-                              : options.recordPath) = std::string(*text);
-        } else if (arg == "--ack") {
-            const auto text = value();
-            const auto bytes = text ? parseHex(*text) : std::nullopt;
-            if (!bytes || bytes->size() > DeviceCore::kPackageSize) {
-                return usageError("--ack needs hex bytes, such as 06 or \"4F A0\"");
-            }
-            options.answerPayload = *bytes;
-        } else if (arg == "--ack-delay" || arg == "--unsolicited") {
-            const auto ms = number(arg == "--ack-delay" ? 0 : 1);
-            if (!ms) {
-                return usageError(std::string(arg) + " needs a number of milliseconds");
-            }
-            (arg == "--ack-delay" ? options.answerDelay : options.unsolicitedPeriod) =
-                std::chrono::milliseconds(*ms);
-        } else if (arg == "--ack-every") {
-            const auto n = number(1);
-            if (!n || *n > 1'000'000) {
-                return usageError("--ack-every needs a count of 1 or more");
-            }
-            options.answerEvery = static_cast<int>(*n);
-        } else if (arg == "--png-scale") {
-            const auto n = number(1);
-            if (!n || *n > 64) {
-                return usageError("--png-scale needs a number from 1 to 64");
-            }
-            options.pngScale = static_cast<int>(*n);
-        } else {
-            return usageError("unknown option " + std::string(arg));
-        }
+    ProgramCommandLine commandLine(QStringLiteral("tickerlum-devsim"), description());
+    describe(commandLine);
+    if (const std::optional<int> exitCode = commandLine.parse(argc, argv)) {
+        return *exitCode;
     }
-    if (noAck) {
-        options.answerEvery = 0;
+    SimulatorOptions options;
+    if (const std::optional<QString> error = readOptions(commandLine.parser(), options)) {
+        return commandLine.usageError(*error);
     }
     DeviceSimulator simulator(std::move(options));
     return simulator.run();

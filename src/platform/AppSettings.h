@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+class QSettings;
+
+// A settings file the program cannot use. what() is UTF-8, for the error box.
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The settings file for installed use, $XDG_CONFIG_HOME/tickerlum/tickerlum.conf, in INI form:
+//
+//     [quotes]
+//     base=http://127.0.0.1:18330/
+//     [ports]
+//     COM3=/dev/serial/by-id/usb-...-if00-port0
+//
+// Read once at start and never written. The environment overrides each value
+// (TICKERLUM_QUOTE_BASE, TICKERLUM_COMn), and without the file the environment and the defaults
+// decide as before. This class only holds what the file says; who uses a value checks it.
+//
+// Each section has a reader of its own that takes the keys it knows; a key or section that no
+// reader takes is reported on tickerlum.settings and skipped, so that a file written for a
+// later version of the program still starts this one. A new section is a new reader and the
+// members it fills.
+class AppSettings {
+public:
+    // $XDG_CONFIG_HOME/tickerlum/tickerlum.conf, with ~/.config for an unset XDG_CONFIG_HOME.
+    static QString defaultPath();
+
+    // Reads the file at path; one that does not exist gives empty settings. Throws
+    // SettingsError when the file exists but cannot be read, is not INI, or a value has the
+    // wrong form (a device that is not an absolute path).
+    static AppSettings fromFile(const QString& path);
+
+    // The settings the program started with. Empty until setCurrent(), so that code run
+    // without the program's start-up (the tests) sees no file.
+    static const AppSettings& current();
+    static void setCurrent(AppSettings settings);
+
+    // The file the values came from; empty when there was none.
+    const QString& path() const { return path_; }
+    // "设置文件 <path> 中的 [section] key", for messages about one value.
+    QString describeKey(const QString& section, const QString& key) const;
+
+    // [quotes] base as written; empty when the file does not set it.
+    const QString& quoteBase() const { return quoteBase_; }
+    // [ports] COMn: the device behind the port name "COMn" (n = 1..256), an absolute path.
+    std::optional<std::string> portDevice(int number) const;
+
+private:
+    void readQuotes(QSettings& file);
+    void readPorts(QSettings& file);
+
+    QString path_;
+    QString quoteBase_;
+    std::map<int, std::string> ports_;
+};

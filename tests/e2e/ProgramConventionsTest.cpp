@@ -1,0 +1,180 @@
+// What lies around the window: the command line, the exit codes, start-up errors, the settings
+// file and the end by a signal - all on the real program.
+
+#include "E2ePaths.h"
+#include "EndToEndTest.h"
+#include "LineSettings.h"
+#include "Polling.h"
+#include "PtyPair.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <csignal>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QColor kRed(255, 0, 0);
+constexpr QPoint kComLabelPixel{193, 28}; // inside "COM", clear of its caption
+
+// --help and --version work without any display: the parser runs before the window's toolkit.
+TEST(TickerlumCommandLine, ExitCodesWithoutADisplay) {
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char* output;
+    } rows[] = {
+        {{"--version"}, 0, "tickerlum 0."},
+        {{"-v"}, 0, "tickerlum 0."},
+        {{"--help"}, 0, "TICKERLUM_QUOTE_BASE"},
+        {{"-h"}, 0, "Exit status:"},
+        {{"--bogus"}, 2, "tickerlum: Unknown option 'bogus'.\nTry 'tickerlum --help'"},
+        {{"-platform", "xcb"}, 2, "Unknown option"},
+        {{"stocks.txt"}, 2, "Unexpected argument 'stocks.txt'"},
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.arguments.join(' ').toStdString());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(binaryPath(QStringLiteral("tickerlum")), row.arguments);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), row.exitCode);
+        const QByteArray out = process.readAllStandardOutput();
+        const QByteArray err = process.readAllStandardError();
+        // Asked-for text on standard output, complaints on standard error.
+        EXPECT_TRUE((row.exitCode == 0 ? out : err).contains(row.output)) << (out + err).data();
+        EXPECT_TRUE((row.exitCode == 0 ? err : out).isEmpty()) << (out + err).data();
+    }
+}
+
+class ProgramConventionsTest : public EndToEndTest {
+protected:
+    void writeSettingsFile(const QByteArray& contents) {
+        const QString folder = program_.configHome() + QStringLiteral("/tickerlum");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile file(folder + QStringLiteral("/tickerlum.conf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(contents);
+    }
+};
+
+// A setting that cannot be used: standard error says which, the box says it to whoever
+// started the program from a menu, and the exit code says it failed.
+TEST_F(ProgramConventionsTest, UnusableSettingEndsWithOneAfterTheBox) {
+    const struct {
+        const char* name;
+        QString quoteBase;
+        QString com3;
+        QByteArray file;
+        QStringList said; // parts of the message on standard error
+    } rows[] = {
+        {"quote service", "ftp://127.0.0.1/", "", "", {"TICKERLUM_QUOTE_BASE", "ftp://127.0.0.1/"}},
+        {"device", "", "ttyUSB0", "", {"TICKERLUM_COM3", "“ttyUSB0”"}},
+        {"settings file",
+         "",
+         "",
+         "[quotes]\nbase=127.0.0.1:18330\n",
+         {"tickerlum.conf", "[quotes] base", "127.0.0.1:18330"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeSettingsFile(row.file);
+        program_.setEnvironmentVariable(QStringLiteral("TICKERLUM_QUOTE_BASE"), row.quoteBase);
+        program_.setEnvironmentVariable(QStringLiteral("TICKERLUM_COM3"), row.com3);
+        QString error;
+        ASSERT_TRUE(program_.launch(&error)) << error.toStdString();
+        const qulonglong box = waitForOtherWindow(15s);
+        ASSERT_NE(box, 0u) << "no box came";
+        EXPECT_EQ(program_.windowTitle(box), "Tickerlum");
+        EXPECT_TRUE(program_.isRunning()) << "it ended before the box was answered";
+        program_.pressKey(box, QStringLiteral("Return"));
+        EXPECT_EQ(program_.waitForExit(10s), 1);
+        const QString output = QString::fromUtf8(program_.output());
+        EXPECT_TRUE(output.startsWith("tickerlum: ")) << output.toStdString();
+        for (const QString& part : row.said)
+            EXPECT_TRUE(output.contains(part)) << output.toStdString();
+    }
+}
+
+// The settings file stands in for the environment in an installed program, and the
+// environment overrides it value by value.
+TEST_F(ProgramConventionsTest, SettingsFileReachesServiceAndDeviceAndTheEnvironmentWins) {
+    ASSERT_TRUE(quotes_.start({QStringLiteral("--quote"), QString::fromUtf8(kBaotou)}))
+        << quotes_.errorString().toStdString();
+    QString error;
+    ASSERT_TRUE(device_.start({}, &error)) << error.toStdString();
+    const QByteArray base = quotes_.baseUrl().toEncoded();
+    const QByteArray device = device_.devicePath().toUtf8();
+    const struct {
+        const char* name;
+        QByteArray file;
+        QString com3;
+    } rows[] = {
+        {"both from the file", "[quotes]\nbase=" + base + "\n[ports]\nCOM3=" + device + "\n", ""},
+        {"the port from the environment",
+         "[quotes]\nbase=" + base + "\n[ports]\nCOM3=/dev/tickerlum-unplugged\n",
+         device_.devicePath()},
+    };
+    int packages = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeSettingsFile(row.file);
+        ASSERT_TRUE(program_.start(QUrl(), row.com3, &error)) << error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(addStock(QStringLiteral("600010"), 0));
+        program_.click(ProgramUnderTest::kComLabel);
+        EXPECT_TRUE(device_.waitForPackages(packages + 2, 10s)) << "nothing reached the device";
+        EXPECT_TRUE(program_.otherWindows().isEmpty()) << "a box came";
+        program_.stop();
+        packages = int(device_.packages().size());
+    }
+}
+
+// SIGTERM, SIGINT and SIGHUP end the program as the close box does, also while a box or a
+// request holds it in a nested loop: exit code 0, and the port's line settings as they were.
+TEST_F(ProgramConventionsTest, SignalsEndItWithThePortGivenBack) {
+    PtyPair line;
+    const LineSettings before = setCookedLine(line.slave());
+    ASSERT_TRUE(quotes_.start({QStringLiteral("--fault"), QStringLiteral("status:500@sh600010"),
+                               QStringLiteral("--fault"), QStringLiteral("delay:30000@sh600000")}))
+        << quotes_.errorString().toStdString();
+    const struct {
+        int signalNumber;
+        const char* while_;
+        QString code; // a stock to add once the port is open; empty: none
+    } rows[] = {
+        {SIGTERM, "idle", ""},
+        {SIGINT, "an error box is open", "600010"},
+        {SIGHUP, "a quote request waits", "600000"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.while_);
+        QString error;
+        ASSERT_TRUE(
+            program_.start(quotes_.baseUrl(), QString::fromStdString(line.slavePath()), &error))
+            << error.toStdString();
+        program_.click(ProgramUnderTest::kComLabel);
+        ASSERT_TRUE(pollUntil([&] { return program_.pixel(kComLabelPixel) == kRed; }, 10s))
+            << "the port did not open";
+        ASSERT_FALSE(lineSettingsOf(line.slave()) == before) << "the port was not made raw";
+        if (!row.code.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(addStock(row.code, 0));
+        }
+        if (row.signalNumber == SIGINT) {
+            ASSERT_NE(waitForOtherWindow(), 0u) << "no error box";
+        }
+
+        program_.signal(row.signalNumber);
+        EXPECT_EQ(program_.waitForExit(10s), 0);
+        const LineSettings after = lineSettingsOf(line.slave());
+        EXPECT_EQ(after, before) << after.describe() << " instead of " << before.describe();
+    }
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// The settings file: what it may hold, what it refuses, and how the environment overrides it.
+
+#include "AppSettings.h"
+
+#include "CommPortName.h"
+#include "LogCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsFile : public ::testing::Test {
+protected:
+    void TearDown() override {
+        AppSettings::setCurrent({});
+        qunsetenv("TICKERLUM_COM3");
+        qunsetenv("TICKERLUM_COM4");
+    }
+
+    QString write(const QByteArray& contents) {
+        QFile file(path());
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        return path();
+    }
+    QString path() const { return folder.filePath(QStringLiteral("tickerlum.conf")); }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(SettingsFile, HoldsTheQuoteServiceAndThePortDevices) {
+    const struct {
+        const char* name;
+        QByteArray contents;
+        QString quoteBase;
+        std::optional<std::string> com3;
+        std::optional<std::string> com12;
+        QStringList warnings; // a part of each line tickerlum.settings must log
+    } rows[] = {
+        {"the documented form",
+         "[quotes]\nbase=http://127.0.0.1:18330/\n[ports]\n"
+         "COM3=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K-if00-port0\n",
+         "http://127.0.0.1:18330/",
+         "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K-if00-port0",
+         std::nullopt,
+         {}},
+        {"spaces, comments, quotes and a comma in a path",
+         "; installed by hand\n[ports]\nCOM12 = \"/dev/serial/by-path/pci-0000:00:14.0-usb,1\"\n"
+         "[quotes]\nbase = https://quotes.example/q/ ; the office's\n",
+         "https://quotes.example/q/",
+         std::nullopt,
+         "/dev/serial/by-path/pci-0000:00:14.0-usb,1",
+         {}},
+        {"empty values count as unset",
+         "[quotes]\nbase=\n[ports]\nCOM3=\n",
+         "",
+         std::nullopt,
+         std::nullopt,
+         {}},
+        {"what this version does not know is skipped and named",
+         "lonely=1\n[quotes]\nbase=http://h/\ntimeout=5\n[ports]\nCOM0=/dev/ttyS0\n"
+         "ttyUSB0=/dev/ttyUSB0\n[display]\nwidth=84\n",
+         "http://h/",
+         std::nullopt,
+         std::nullopt,
+         {"key lonely", "timeout in [quotes]", "[ports] COM0", "[ports] ttyUSB0", "[display]"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        write(row.contents);
+        LogCapture log;
+        const AppSettings settings = AppSettings::fromFile(path());
+        EXPECT_EQ(settings.path(), path());
+        EXPECT_EQ(settings.quoteBase(), row.quoteBase);
+        EXPECT_EQ(settings.portDevice(3), row.com3);
+        EXPECT_EQ(settings.portDevice(12), row.com12);
+        EXPECT_EQ(log.lines().size(), row.warnings.size()) << log.lines().join('\n').toStdString();
+        for (const QString& warning : row.warnings)
+            EXPECT_EQ(log.linesWith({"tickerlum.settings", path(), warning}).size(), 1)
+                << warning.toStdString() << "\n"
+                << log.lines().join('\n').toStdString();
+    }
+}
+
+TEST_F(SettingsFile, RefusesWhatCannotBeUsedNamingFileAndKey) {
+    const struct {
+        const char* name;
+        QByteArray contents;
+        QStringList parts; // of the message
+    } rows[] = {
+        {"a device that is not a path",
+         "[ports]\nCOM3=ttyUSB0\n",
+         {"[ports] COM3", "“ttyUSB0”", "绝对路径"}},
+        {"not INI", "[ports\nCOM3=/dev/ttyUSB0\n", {"不是 INI"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        write(row.contents);
+        try {
+            AppSettings::fromFile(path());
+            ADD_FAILURE() << "accepted";
+        } catch (const SettingsError& error) {
+            const QString text = QString::fromUtf8(error.what());
+            EXPECT_TRUE(text.contains(path())) << error.what();
+            for (const QString& part : row.parts)
+                EXPECT_TRUE(text.contains(part)) << error.what();
+        }
+    }
+    // A folder where the file should be cannot be read either.
+    QDir(folder.path()).mkpath(QStringLiteral("tickerlum.conf.d"));
+    EXPECT_THROW(AppSettings::fromFile(folder.filePath(QStringLiteral("tickerlum.conf.d"))),
+                 SettingsError);
+}
+
+TEST_F(SettingsFile, WithoutTheFileNothingChanges) {
+    const AppSettings settings = AppSettings::fromFile(path());
+    EXPECT_TRUE(settings.path().isEmpty());
+    EXPECT_TRUE(settings.quoteBase().isEmpty());
+    EXPECT_EQ(settings.portDevice(3), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(path())) << "reading made the file";
+}
+
+TEST_F(SettingsFile, IsReadAndNeverWritten) {
+    write("[quotes]\nbase=http://h/\n[ports]\nCOM3=/dev/ttyUSB0\n");
+    QFile(path()).setPermissions(QFileDevice::ReadOwner);
+    const QDateTime written = QFileInfo(path()).lastModified();
+    { const AppSettings settings = AppSettings::fromFile(path()); }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"tickerlum.conf"});
+    EXPECT_EQ(QFileInfo(path()).lastModified(), written);
+}
+
+TEST_F(SettingsFile, LivesUnderXdgConfigHome) {
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
+    EXPECT_EQ(AppSettings::defaultPath(), folder.path() + "/tickerlum/tickerlum.conf");
+    qputenv("XDG_CONFIG_HOME", saved);
+}
+
+TEST_F(SettingsFile, TheEnvironmentOverridesThePorts) {
+    write("[ports]\nCOM3=/dev/serial/by-id/usb-x-if00-port0\n");
+    AppSettings::setCurrent(AppSettings::fromFile(path()));
+    EXPECT_EQ(commPortDevicePath("COM3"), "/dev/serial/by-id/usb-x-if00-port0");
+    EXPECT_EQ(commPortDevicePath("COM4"), "/dev/ttyS3");
+    qputenv("TICKERLUM_COM3", "/dev/ttyUSB9");
+    EXPECT_EQ(commPortDevicePath("COM3"), "/dev/ttyUSB9");
+    qputenv("TICKERLUM_COM3", "");
+    EXPECT_EQ(commPortDevicePath("COM3"), "/dev/serial/by-id/usb-x-if00-port0");
+    EXPECT_EQ(commPortEnvironmentError(), std::nullopt);
+
+    // A variable that is no path is refused at start, and never opened relative to the folder
+    // the program runs in.
+    qputenv("TICKERLUM_COM4", "ttyUSB0");
+    EXPECT_EQ(commPortDevicePath("COM4"), std::nullopt);
+    const std::optional<std::string> error = commPortEnvironmentError();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->find("TICKERLUM_COM4"), std::string::npos) << *error;
+    EXPECT_NE(error->find("ttyUSB0"), std::string::npos) << *error;
+}
+
+} // namespace
