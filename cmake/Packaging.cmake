@@ -26,6 +26,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # drawn in, the faces of the window's captions, and Qt's platform plugins (xcb, wayland), which
 # libqt6gui6 only recommends.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming, fonts-wqy-zenhei, fonts-dejavu-core, qt6-qpa-plugins")
+# The authorities an https quote service's certificate is checked against.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ca-certificates)
 
 find_program(TICKERLUM_DPKG dpkg)
 if(TICKERLUM_DPKG)
