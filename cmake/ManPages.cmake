@@ -22,7 +22,7 @@ foreach(program IN ITEMS tickerlum tickerlum-quotesim tickerlum-devsim)
     set(page ${PROJECT_BINARY_DIR}/man/${program}.1)
     add_custom_command(OUTPUT ${page}.gz
         COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-        COMMAND ${TICKERLUM_HELP2MAN} --no-info --no-discard-stderr --section=1
+        COMMAND ${TICKERLUM_HELP2MAN} --no-info --section=1
                 "--name=${TICKERLUM_MAN_NAME_${program}}" --output=${page} $<TARGET_FILE:${program}>
         COMMAND gzip -9nf ${page}
         DEPENDS ${program}

@@ -1,10 +1,12 @@
 #include "LogCapture.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
-LogCapture* active = nullptr;
+// Read by whichever thread logs.
+std::atomic<LogCapture*> active{nullptr};
 
 } // namespace
 
@@ -19,10 +21,11 @@ LogCapture::~LogCapture() {
 }
 
 void LogCapture::handle(QtMsgType, const QMessageLogContext& context, const QString& text) {
-    if (active == nullptr)
+    LogCapture* capture = active.load();
+    if (capture == nullptr)
         return;
-    std::lock_guard lock(active->mutex_);
-    active->lines_ << QString::fromLatin1(context.category) + QStringLiteral(": ") + text;
+    std::lock_guard lock(capture->mutex_);
+    capture->lines_ << QString::fromLatin1(context.category) + QStringLiteral(": ") + text;
 }
 
 QStringList LogCapture::lines() const {
