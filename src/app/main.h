@@ -6,6 +6,7 @@
 #include "ErrorBox.h"
 #include "ErrorReporter.h"
 #include "HttpClient.h"
+#include "MainForm.h"
 #include "TZvCommDevice.h"
 
 #include <QByteArray>
@@ -17,19 +18,10 @@
 #include <QWidget>
 #include <cstdint>
 
-class LabelButton;
-class LabeledEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QStatusBar;
-class QTreeWidget;
 class QTreeWidgetItem;
-class RadioGroup;
 class WindowSizer;
 
-class TForm2 : public QWidget {
+class TForm2 : public QWidget, public MainForm {
     Q_OBJECT
 public:
     static constexpr int kDesignedClientWidth = 544;
@@ -42,26 +34,6 @@ public:
 
     explicit TForm2(QObject* Owner = nullptr);
     ~TForm2() override;
-
-    // Controls, in creation order, which is also their stacking order.
-    QLabel* Label8;
-    QLabel* Label6;
-    QLabel* Label4;
-    QLabel* Label2;
-    LabelButton* Label1;
-    LabelButton* Label3;
-    LabelButton* Label5;
-    LabelButton* Label7;
-    QLabel* Image2;
-    QTreeWidget* ListView1;
-    RadioGroup* RG1;
-    LabeledEdit* LE1;
-    QStatusBar* StatusBar1;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QLineEdit* Edit2;
-    QPlainTextEdit* Memo1;
-    QLineEdit* Edit1;
 
     HttpClient IdHTTP1; // waits for each answer in a local event loop, so the window stays alive
     TZvCommDevice ZvCommDevice1;
@@ -109,19 +81,14 @@ public:
     }
     const ErrorReporter& errorReporter() const { return *errors_; }
 
-    // The receive log keeps this many lines, the newest; a day of rotation writes some 50,000.
-    static constexpr int kLogLines = 5000;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void createControls();
     void createTimers();
     void wireEvents();
-    void setTabOrder();
     void followSchemeColours();
     void createSerialComponent();
     void setLabel5Colour(const QColor& colour);

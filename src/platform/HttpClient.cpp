@@ -37,8 +37,7 @@ std::string durationText(std::chrono::milliseconds time) {
 
 } // namespace
 
-HttpClient::HttpClient(QObject* parent)
-    : QObject(parent) {}
+HttpClient::HttpClient(QObject* parent) : QObject(parent) {}
 
 QNetworkAccessManager& HttpClient::manager() {
     // Made at the first request: the network stack costs memory and start-up time that a session

@@ -141,8 +141,7 @@ TEST_F(QuoteFaultEndToEndTest, ARefreshWithoutAnswerEndsAfterFifteenSecondsAndTh
     ASSERT_TRUE(waitUntilGone(box));
 
     // Row 2 is refreshed again on a later turn.
-    ASSERT_TRUE(pollUntil([&] { return texts().contains(kRefreshed[2]); }, 30s))
-        << seen();
+    ASSERT_TRUE(pollUntil([&] { return texts().contains(kRefreshed[2]); }, 30s)) << seen();
     expectRowsInTurn();
 }
 

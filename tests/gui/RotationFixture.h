@@ -23,16 +23,16 @@ struct Stock {
 inline const Stock kStocks[] = {
     {"600010", 0, "sh600010"}, {"600000", 0, "sh600000"}, {"000001", 1, "sz000001"}};
 inline const QStringList kQuotes = {"--quote", "sh600010=包钢股份,2.180,2.170",
-                             "--quote", "sh600000=浦发银行,10.25,10.38",
-                             "--quote", "sz000001=平安银行,12.50,12.50"};
+                                    "--quote", "sh600000=浦发银行,10.25,10.38",
+                                    "--quote", "sz000001=平安银行,12.50,12.50"};
 
 // The rotation's text message of each stock, before and after its first refresh.
 inline const QByteArray kAdded[] = {"13#Prev: 2.180#Open: 2.170#PCT : -0.45%#",
-                             "13#Prev: 10.25#Open: 10.38#PCT : 1.26%#",
-                             "13#Prev: 12.50#Open: 12.50#PCT : 0%#"};
+                                    "13#Prev: 10.25#Open: 10.38#PCT : 1.26%#",
+                                    "13#Prev: 12.50#Open: 12.50#PCT : 0%#"};
 inline const QByteArray kRefreshed[] = {"13#Prev: 2.180#Open: 2.170#PCT : -0.45 %#",
-                                 "13#Prev: 10.25#Open: 10.38#PCT : 1.26 %#",
-                                 "13#Prev: 12.50#Open: 12.50#PCT : 0 %#"};
+                                        "13#Prev: 10.25#Open: 10.38#PCT : 1.26 %#",
+                                        "13#Prev: 12.50#Open: 12.50#PCT : 0 %#"};
 
 class RotationFixture : public WindowFixture {
 protected:

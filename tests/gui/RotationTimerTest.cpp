@@ -47,14 +47,13 @@ TEST_F(RotationTimerTest, TicksDueDuringATicksSlowRefreshRunInsideItAndRefreshTh
     start({"--fault", "delay:2500@sz000001#1~1"});
     size_t textsWhenAnswered = 0;
     QStringList keysWhenAnswered;
-    QObject::connect(form->ListView1, &QTreeWidget::itemChanged,
-                     [&](QTreeWidgetItem* item, int column) {
-                         if (item == form->ListView1->topLevelItem(2) && column == 4 &&
-                             textsWhenAnswered == 0) {
-                             textsWhenAnswered = deviceTexts().size();
-                             keysWhenAnswered = refreshedKeys();
-                         }
-                     });
+    QObject::connect(
+        form->ListView1, &QTreeWidget::itemChanged, [&](QTreeWidgetItem* item, int column) {
+            if (item == form->ListView1->topLevelItem(2) && column == 4 && textsWhenAnswered == 0) {
+                textsWhenAnswered = deviceTexts().size();
+                keysWhenAnswered = refreshedKeys();
+            }
+        });
     pressAutoWithTimer();
     ASSERT_TRUE(waitForTexts(7));
 
@@ -98,7 +97,9 @@ TEST_F(RotationTimerTest, AServiceFailingForAMinuteLeavesOneBoxWhileTheRotationG
         ASSERT_TRUE(QTest::qWaitFor([&] { return requestsFor("sh600010") >= 5; }, 30000));
         EXPECT_TRUE(shown.box->isVisible());
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return cell(0, 4) == "-0.45 %" && cell(1, 4) == "1.26 %" && cell(2, 4) == "0 %"; },
+            [&] {
+                return cell(0, 4) == "-0.45 %" && cell(1, 4) == "1.26 %" && cell(2, 4) == "0 %";
+            },
             10000));
         EXPECT_EQ(boxes.size(), 1u);
         EXPECT_TRUE(shown.box->isVisible());
@@ -136,8 +137,8 @@ TEST_F(RotationTimerTest, ARequestThatNeverAnswersEndsAtTheTimeoutWhileTheOtherR
     pressAutoWithTimer();
     EXPECT_TRUE(inside);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "No answer from " + sim.baseUrl().toString() +
-                                 "list=sh600000 within 3 seconds.");
+    EXPECT_EQ(boxes[0].text,
+              "No answer from " + sim.baseUrl().toString() + "list=sh600000 within 3 seconds.");
 
     // Its next turn refreshes it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return cell(1, 4) == "1.26 %"; }, 10000));

@@ -8,8 +8,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <utility>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 // Readable failure messages for Qt texts.

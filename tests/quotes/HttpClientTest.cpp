@@ -154,7 +154,8 @@ TEST(HttpClient, RequestWithoutAnswerEndsAtTheTimeout) {
     ASSERT_TRUE(sim.start()) << sim.errorString().toStdString();
     HttpClient client;
     client.setTimeout(std::chrono::milliseconds(700));
-    const QString url = QStringLiteral("http://127.0.0.1:%1/list=sh600010").arg(silent.serverPort());
+    const QString url =
+        QStringLiteral("http://127.0.0.1:%1/list=sh600010").arg(silent.serverPort());
     EXPECT_EQ(errorOf(client, QUrl(url)),
               "No answer from " + url.toStdString() + " within 700 milliseconds");
     EXPECT_EQ(client.waiting(), 0);
