@@ -41,8 +41,8 @@ void BM_ShowRenderAndPack(benchmark::State& state) {
     int32_t textLength = 0;
     for (auto _ : state) {
         renderName(picture, name, font);
-        packBands(picture, topBand, topBandLength, bottomBand, bottomBandLength);
-        copyTextMessage(textMessage, textBuffer, textLength);
+        packBands(picture, {topBand, topBandLength}, {bottomBand, bottomBandLength});
+        copyTextMessage(textMessage, {textBuffer, textLength});
         benchmark::DoNotOptimize(topBand.data());
         benchmark::DoNotOptimize(bottomBand.data());
         benchmark::ClobberMemory();
@@ -62,7 +62,7 @@ void BM_PackBands(benchmark::State& state) {
     int32_t topBandLength = 0;
     int32_t bottomBandLength = 0;
     for (auto _ : state) {
-        packBands(picture, topBand, topBandLength, bottomBand, bottomBandLength);
+        packBands(picture, {topBand, topBandLength}, {bottomBand, bottomBandLength});
         benchmark::DoNotOptimize(topBand.data());
         benchmark::ClobberMemory();
     }

@@ -52,6 +52,14 @@ int32_t textLength = 0;
 int32_t sendStep = 0;
 bool ackReceived = false;
 
+namespace {
+
+// The three display messages of the shared state.
+SequenceMessages sharedMessages() {
+    return {{textBuffer, textLength}, {topBand, topBandLength}, {bottomBand, bottomBandLength}};
+}
+
+} // namespace
 TForm2::TForm2(QObject* Owner) : QWidget(nullptr) {
     Q_UNUSED(Owner); // the application owns the window and destroys it when the loop ends
     installWindowFontSubstitutions();
@@ -228,8 +236,9 @@ void TForm2::Label3Click(QObject*) {
     Image2->resize(kNameBitmapWidth, kNameBitmapHeight);
     renderName(nameBitmap_, Edit1->text(), Edit1->font());
     Image2->setPixmap(QPixmap::fromImage(nameBitmap_));
-    packBands(nameBitmap_, topBand, topBandLength, bottomBand, bottomBandLength);
-    copyTextMessage(textMessage, textBuffer, textLength);
+    const SequenceMessages messages = sharedMessages();
+    packBands(nameBitmap_, messages.top, messages.bottom);
+    copyTextMessage(textMessage, messages.text);
     startSequence(sendStep, ackReceived);
     // Enabling a running timer leaves its period running on.
     if (!Timer2->isActive())
@@ -434,8 +443,7 @@ void TForm2::Timer2Timer(QObject*) {
         Timer2->stop();
         return;
     }
-    const std::span<const uint8_t> message = sequenceMessage(
-        action, textBuffer, textLength, topBand, topBandLength, bottomBand, bottomBandLength);
+    const std::span<const uint8_t> message = sequenceMessage(action, sharedMessages());
     if (message.empty())
         return;
     const int taken =

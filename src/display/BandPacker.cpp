@@ -27,8 +27,7 @@ void packBand(const QImage& picture, int firstRow, int endRow, uint8_t bandNumbe
 
 } // namespace
 
-void packBands(const QImage& picture, BandBuffer& topBand, int32_t& topBandLength,
-               BandBuffer& bottomBand, int32_t& bottomBandLength) {
+void packBands(const QImage& picture, BandMessage top, BandMessage bottom) {
     // Scan lines are read as 32-bit RGB; any other format is converted once up front.
     const bool direct =
         picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32;
@@ -36,6 +35,6 @@ void packBands(const QImage& picture, BandBuffer& topBand, int32_t& topBandLengt
 
     const int height = rgb.height();
     uint8_t accumulator = 0;
-    packBand(rgb, 2, height - 10, 0x00, topBand, topBandLength, accumulator);
-    packBand(rgb, 10, height - 2, 0x01, bottomBand, bottomBandLength, accumulator);
+    packBand(rgb, 2, height - 10, 0x00, top.bytes, top.length, accumulator);
+    packBand(rgb, 10, height - 2, 0x01, bottom.bytes, bottom.length, accumulator);
 }

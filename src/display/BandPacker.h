@@ -22,5 +22,4 @@ constexpr bool isDarkPixel(QRgb rgb) {
 //
 // Whatever the picture's size, nothing is written past the buffers: column bytes that would not
 // leave room for the closing zero are dropped, so a length never exceeds kBandBufferSize - 1.
-void packBands(const QImage& picture, BandBuffer& topBand, int32_t& topBandLength,
-               BandBuffer& bottomBand, int32_t& bottomBandLength);
+void packBands(const QImage& picture, BandMessage top, BandMessage bottom);

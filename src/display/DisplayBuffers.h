@@ -17,3 +17,19 @@ inline constexpr int32_t kReceiveBufferSize = 4096;
 
 using BandBuffer = std::array<uint8_t, kBandBufferSize>;
 using TextBuffer = std::array<uint8_t, kTextBufferSize>;
+
+// A message buffer and the length of the message in it, by reference: the window's shared state
+// or a test's own.
+template <typename Buffer> struct MessageRef {
+    Buffer& bytes;
+    int32_t& length;
+};
+using BandMessage = MessageRef<BandBuffer>;
+using TextMessage = MessageRef<TextBuffer>;
+
+// The three messages that Show prepares and the display sequence sends.
+struct SequenceMessages {
+    TextMessage text;
+    BandMessage top;
+    BandMessage bottom;
+};

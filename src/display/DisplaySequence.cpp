@@ -43,17 +43,14 @@ std::span<const uint8_t> firstBytes(const std::array<uint8_t, N>& buffer, int32_
 
 } // namespace
 
-std::span<const uint8_t> sequenceMessage(SequenceAction action, const TextBuffer& textBuffer,
-                                         int32_t textLength, const BandBuffer& topBand,
-                                         int32_t topBandLength, const BandBuffer& bottomBand,
-                                         int32_t bottomBandLength) {
+std::span<const uint8_t> sequenceMessage(SequenceAction action, const SequenceMessages& messages) {
     switch (action) {
     case SequenceAction::WriteText:
-        return firstBytes(textBuffer, textLength);
+        return firstBytes(messages.text.bytes, messages.text.length);
     case SequenceAction::WriteTopBand:
-        return firstBytes(topBand, topBandLength);
+        return firstBytes(messages.top.bytes, messages.top.length);
     case SequenceAction::WriteBottomBand:
-        return firstBytes(bottomBand, bottomBandLength);
+        return firstBytes(messages.bottom.bytes, messages.bottom.length);
     case SequenceAction::Stop:
     case SequenceAction::Wait:
         break;

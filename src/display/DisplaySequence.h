@@ -26,13 +26,10 @@ void startSequence(int32_t& sendStep, bool& ackReceived);
 // port closed) still counts as done: the sequence then waits for whatever package comes next.
 SequenceAction stepSequence(int32_t& sendStep, bool& ackReceived);
 
-// The bytes a write action sends: the first textLength bytes of textBuffer, or of a band buffer
-// its length, each length clamped to its buffer. Empty for Stop and Wait, and for an empty
-// message (which writes nothing but still counts as a step).
-std::span<const uint8_t> sequenceMessage(SequenceAction action, const TextBuffer& textBuffer,
-                                         int32_t textLength, const BandBuffer& topBand,
-                                         int32_t topBandLength, const BandBuffer& bottomBand,
-                                         int32_t bottomBandLength);
+// The bytes a write action sends: the first bytes of its message's buffer, as many as the
+// message's length, clamped to the buffer. Empty for Stop and Wait, and for an empty message
+// (which writes nothing but still counts as a step).
+std::span<const uint8_t> sequenceMessage(SequenceAction action, const SequenceMessages& messages);
 
 // ReadPackage of the serial component: copies the oldest received package (at most size
 // bytes) into buffer and returns its length; 0 or less when nothing waits.

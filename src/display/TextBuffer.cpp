@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-void copyTextMessage(const QByteArray& textMessage, TextBuffer& textBuffer, int32_t& textLength) {
+void copyTextMessage(const QByteArray& textMessage, TextMessage text) {
     const auto length = std::min<qsizetype>(textMessage.size(), kTextBufferSize - 1);
-    textLength = static_cast<int32_t>(length);
+    text.length = static_cast<int32_t>(length);
     if (length == 0) {
         return;
     }
-    std::copy_n(textMessage.constData(), length, textBuffer.begin());
-    textBuffer[length] = 0;
+    std::copy_n(textMessage.constData(), length, text.bytes.begin());
+    text.bytes[length] = 0;
 }

@@ -4,8 +4,8 @@
 
 #include <QByteArray>
 
-// Copies the text message and a closing zero into the text buffer and sets textLength to the
+// Copies the text message and a closing zero into the text buffer and sets the length to the
 // number of message bytes (the zero not counted).
-// - Empty message: textLength = 0 and textBuffer keeps what it held.
+// - Empty message: length 0, and the buffer keeps what it held.
 // - 60 bytes or more: cut to the first 59 bytes plus the zero; nothing goes past the buffer.
-void copyTextMessage(const QByteArray& textMessage, TextBuffer& textBuffer, int32_t& textLength);
+void copyTextMessage(const QByteArray& textMessage, TextMessage text);

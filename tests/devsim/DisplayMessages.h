@@ -25,7 +25,7 @@ struct DisplayMessages {
         BandBuffer bottomBand{};
         int32_t topLength = 0;
         int32_t bottomLength = 0;
-        packBands(picture, topBand, topLength, bottomBand, bottomLength);
+        packBands(picture, {topBand, topLength}, {bottomBand, bottomLength});
         top.assign(topBand.begin(), topBand.begin() + topLength);
         bottom.assign(bottomBand.begin(), bottomBand.begin() + bottomLength);
     }

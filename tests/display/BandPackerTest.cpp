@@ -33,7 +33,7 @@ struct Bands {
         topGuard.fill(0xA5);
         bottomGuard.fill(0xA5);
     }
-    void pack(const QImage& picture) { packBands(picture, top, topLength, bottom, bottomLength); }
+    void pack(const QImage& picture) { packBands(picture, {top, topLength}, {bottom, bottomLength}); }
     bool guardsIntact() const {
         for (size_t i = 0; i < topGuard.size(); ++i) {
             if (topGuard[i] != 0xA5 || bottomGuard[i] != 0xA5) {

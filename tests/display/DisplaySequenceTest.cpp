@@ -38,7 +38,7 @@ struct Window {
     }
 
     void show(const QByteArray& textMessage) {
-        copyTextMessage(textMessage, textBuffer, textLength);
+        copyTextMessage(textMessage, {textBuffer, textLength});
         startSequence(sendStep, ackReceived);
         stepperRunning = true;
     }
@@ -48,12 +48,15 @@ struct Window {
         if (action == SequenceAction::Stop) {
             stepperRunning = false;
         }
-        const auto message = sequenceMessage(action, textBuffer, textLength, topBand, topBandLength,
-                                             bottomBand, bottomBandLength);
+        const auto message = sequenceMessage(action, messages(textLength, topBandLength));
         if (!message.empty()) { // WritePackage of 0 bytes writes nothing
             written.emplace_back(message.begin(), message.end());
         }
         return action;
+    }
+    // The window's three messages, with the given text and upper band lengths.
+    SequenceMessages messages(int32_t& text, int32_t& top) {
+        return {{textBuffer, text}, {topBand, top}, {bottomBand, bottomBandLength}};
     }
     int pollTick() {
         auto read = [this](void* buffer, int32_t size) -> int32_t {
@@ -187,17 +190,14 @@ TEST(DisplaySequence, AnswerAfterTheStopIsHarmless) {
 
 TEST(DisplaySequence, MessageLengthsAreClampedToTheirBuffers) {
     Window w;
-    EXPECT_EQ(sequenceMessage(SequenceAction::WriteText, w.textBuffer, 1000, w.topBand, 86,
-                              w.bottomBand, 86)
-                  .size(),
-              60u);
-    EXPECT_EQ(sequenceMessage(SequenceAction::WriteTopBand, w.textBuffer, 0, w.topBand, -5,
-                              w.bottomBand, 86)
-                  .size(),
-              0u);
-    EXPECT_TRUE(
-        sequenceMessage(SequenceAction::Wait, w.textBuffer, 10, w.topBand, 86, w.bottomBand, 86)
-            .empty());
+    int32_t text = 1000, top = 86;
+    EXPECT_EQ(sequenceMessage(SequenceAction::WriteText, w.messages(text, top)).size(), 60u);
+    text = 0;
+    top = -5;
+    EXPECT_EQ(sequenceMessage(SequenceAction::WriteTopBand, w.messages(text, top)).size(), 0u);
+    text = 10;
+    top = 86;
+    EXPECT_TRUE(sequenceMessage(SequenceAction::Wait, w.messages(text, top)).empty());
 }
 
 TEST(LogLine, HexPairsSeparatedBySingleSpaces) {

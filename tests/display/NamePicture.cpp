@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         BandBuffer bottom{};
         int32_t topLength = 0;
         int32_t bottomLength = 0;
-        packBands(picture, top, topLength, bottom, bottomLength);
+        packBands(picture, {top, topLength}, {bottom, bottomLength});
         QFile out(bandsPath);
         if (!out.open(QIODevice::WriteOnly) ||
             out.write(reinterpret_cast<const char*>(top.data()), topLength) != topLength ||

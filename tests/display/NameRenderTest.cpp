@@ -24,7 +24,7 @@ QByteArray packedBands(const QImage& picture) {
     BandBuffer bottom{};
     int32_t topLength = 0;
     int32_t bottomLength = 0;
-    packBands(picture, top, topLength, bottom, bottomLength);
+    packBands(picture, {top, topLength}, {bottom, bottomLength});
     return QByteArray(reinterpret_cast<const char*>(top.data()), topLength) +
            QByteArray(reinterpret_cast<const char*>(bottom.data()), bottomLength);
 }

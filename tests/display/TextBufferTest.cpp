@@ -15,7 +15,7 @@ struct Text {
         buffer.fill(0xEE);
         guard.fill(0xA5);
     }
-    void copy(const QByteArray& message) { copyTextMessage(message, buffer, length); }
+    void copy(const QByteArray& message) { copyTextMessage(message, {buffer, length}); }
     QByteArray bytes(int count) const {
         return QByteArray(reinterpret_cast<const char*>(buffer.data()), count);
     }

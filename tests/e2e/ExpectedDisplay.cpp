@@ -12,7 +12,7 @@ NameBands expectedBands(const QString& name) {
     renderName(picture, name, nameBoxFont());
     BandBuffer top{}, bottom{};
     int32_t topLength = 0, bottomLength = 0;
-    packBands(picture, top, topLength, bottom, bottomLength);
+    packBands(picture, {top, topLength}, {bottom, bottomLength});
     return {QByteArray(reinterpret_cast<const char*>(top.data()), topLength),
             QByteArray(reinterpret_cast<const char*>(bottom.data()), bottomLength)};
 }

@@ -118,10 +118,10 @@ TEST_F(RotationTimerTest, AServiceFailingForAMinuteLeavesOneBoxWhileTheRotationG
 }
 
 TEST_F(RotationTimerTest, ARequestThatNeverAnswersEndsAtTheTimeoutWhileTheOtherRowsGoOn) {
-    // The first refresh of row 1 gets no answer at all. The designed time-out is 15 s; the
-    // end-to-end tests wait for that one.
+    // The first refresh of row 1 gets no answer at all. The designed time-out is 15 s (the
+    // end-to-end tests wait for that one); here it ends half-way between two ticks.
     start({"--fault", "delay:600000@sh600000#1~1"});
-    form->IdHTTP1.setTimeout(std::chrono::seconds(3));
+    form->IdHTTP1.setTimeout(std::chrono::milliseconds(3500));
     // When the hung refresh has ended, the other rows were refreshed meanwhile and the hung one
     // was neither asked for again nor changed.
     bool inside = false;
@@ -137,8 +137,8 @@ TEST_F(RotationTimerTest, ARequestThatNeverAnswersEndsAtTheTimeoutWhileTheOtherR
     pressAutoWithTimer();
     EXPECT_TRUE(inside);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text,
-              "No answer from " + sim.baseUrl().toString() + "list=sh600000 within 3 seconds.");
+    EXPECT_EQ(boxes[0].text, "No answer from " + sim.baseUrl().toString() +
+                                 "list=sh600000 within 3500 milliseconds.");
 
     // Its next turn refreshes it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return cell(1, 4) == "1.26 %"; }, 10000));
