@@ -4,6 +4,7 @@
 #include "LogCategories.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
@@ -74,6 +75,8 @@ AppSettings AppSettings::fromFile(const QString& path) {
             settings.readQuotes(file);
         else if (section == QLatin1String("ports"))
             settings.readPorts(file);
+        else if (section == QLatin1String("startup"))
+            settings.readStartup(file);
         else
             qCWarning(lcSettings, "%s: unknown section [%s] skipped", qPrintable(path),
                       qPrintable(section));
@@ -110,4 +113,47 @@ void AppSettings::readPorts(QSettings& file) {
                                     .toStdString());
         ports_[number] = device.toStdString();
     }
+}
+
+void AppSettings::readStartup(QSettings& file) {
+    const QString section = QStringLiteral("startup");
+    for (const QString& key : file.allKeys()) {
+        if (key == QLatin1String("stocks")) {
+            // QSettings splits "a, b" at the comma; a quoted "a, b" comes as one text.
+            static const QRegularExpression stockKey(QStringLiteral("^s[hz][0-9]{6}$"));
+            startup_.stocks.clear();
+            for (const QString& item : file.value(key).toStringList().join(u',').split(u',')) {
+                const QString stock = item.trimmed();
+                if (stock.isEmpty())
+                    continue;
+                if (!stockKey.match(stock).hasMatch())
+                    throw SettingsError(
+                        QStringLiteral("%1 中的“%2”不能用：股票须写作 sh 或 sz 加六位代码，"
+                                       "以逗号分隔，例如 sh600010, sz000001")
+                            .arg(describeKey(section, key), stock)
+                            .toStdString());
+                startup_.stocks << stock;
+            }
+        } else if (key == QLatin1String("open")) {
+            startup_.openPort = readSwitch(file, key);
+        } else if (key == QLatin1String("auto")) {
+            startup_.startRotation = readSwitch(file, key);
+        } else {
+            qCWarning(lcSettings, "%s: unknown key %s in [startup] skipped", qPrintable(path_),
+                      qPrintable(key));
+        }
+    }
+}
+
+bool AppSettings::readSwitch(QSettings& file, const QString& key) const {
+    const QString value = valueText(file, key).toLower();
+    if (value == QLatin1String("true") || value == QLatin1String("yes") ||
+        value == QLatin1String("on") || value == QLatin1String("1"))
+        return true;
+    if (value.isEmpty() || value == QLatin1String("false") || value == QLatin1String("no") ||
+        value == QLatin1String("off") || value == QLatin1String("0"))
+        return false;
+    throw SettingsError(QStringLiteral("%1 的值“%2”不能用：须为 true 或 false")
+                            .arg(describeKey(QStringLiteral("startup"), key), valueText(file, key))
+                            .toStdString());
 }

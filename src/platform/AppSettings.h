@@ -1,12 +1,24 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 class QSettings;
+
+// [startup]: what the program does by itself when it starts, so that the display comes up with
+// nobody at the keyboard. Without the section the program starts as it always did.
+struct StartupSection {
+    QStringList stocks;         // stock keys to add, in order: "sh" or "sz" and six digits
+    bool openPort = false;      // open=: "COM" at start; a device that goes away is opened again
+    bool startRotation = false; // auto=: "Auto" at start
+
+    // The section asks for anything at all.
+    bool any() const { return !stocks.isEmpty() || openPort || startRotation; }
+};
 
 // A settings file the program cannot use. what() is UTF-8, for the error box.
 class SettingsError : public std::runtime_error {
@@ -20,6 +32,10 @@ public:
 //     base=http://127.0.0.1:18330/
 //     [ports]
 //     COM3=/dev/serial/by-id/usb-...-if00-port0
+//     [startup]
+//     stocks=sh600010, sz000001
+//     open=true
+//     auto=true
 //
 // Read once at start and never written. The environment overrides each value
 // (TICKERLUM_QUOTE_BASE, TICKERLUM_COMn), and without the file the environment and the defaults
@@ -36,7 +52,7 @@ public:
 
     // Reads the file at path; one that does not exist gives empty settings. Throws
     // SettingsError when the file exists but cannot be read, is not INI, or a value has the
-    // wrong form (a device that is not an absolute path).
+    // wrong form (a device that is not an absolute path, a stock key or a yes/no that is not one).
     static AppSettings fromFile(const QString& path);
 
     // The settings the program started with. Empty until setCurrent(), so that code run
@@ -53,12 +69,17 @@ public:
     const QString& quoteBase() const { return quoteBase_; }
     // [ports] COMn: the device behind the port name "COMn" (n = 1..256), an absolute path.
     std::optional<std::string> portDevice(int number) const;
+    // [startup]: the stocks, "COM" and "Auto" at start; all empty or false without it.
+    const StartupSection& startup() const { return startup_; }
 
 private:
     void readQuotes(QSettings& file);
     void readPorts(QSettings& file);
+    void readStartup(QSettings& file);
+    bool readSwitch(QSettings& file, const QString& key) const;
 
     QString path_;
     QString quoteBase_;
     std::map<int, std::string> ports_;
+    StartupSection startup_;
 };

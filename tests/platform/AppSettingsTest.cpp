@@ -96,6 +96,16 @@ TEST_F(SettingsFile, RefusesWhatCannotBeUsedNamingFileAndKey) {
          "[ports]\nCOM3=ttyUSB0\n",
          {"[ports] COM3", "“ttyUSB0”", "绝对路径"}},
         {"not INI", "[ports\nCOM3=/dev/ttyUSB0\n", {"不是 INI"}},
+        {"a stock without its exchange",
+         "[startup]\nstocks=sh600010, 000001\n",
+         {"[startup] stocks", "“000001”", "sh 或 sz"}},
+        {"a code that is not six digits", "[startup]\nstocks=sh60001\n", {"“sh60001”"}},
+        // (Each file differs in size from the one before: QSettings keeps a file it read in a
+        // cache as long as neither its size nor its time stamp changes.)
+        {"an exchange the service has no quotes of",
+         "[startup]\nstocks = hk00700\n",
+         {"“hk00700”"}},
+        {"a switch that is neither", "[startup]\nopen=maybe\n", {"[startup] open", "“maybe”"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -116,11 +126,57 @@ TEST_F(SettingsFile, RefusesWhatCannotBeUsedNamingFileAndKey) {
                  SettingsError);
 }
 
+// What the program does by itself at start: the stocks in the order written, "COM", "Auto".
+TEST_F(SettingsFile, StartupSectionListsStocksInOrderAndTwoSwitches) {
+    const struct {
+        const char* name;
+        QByteArray contents;
+        QStringList stocks;
+        bool open, rotate;
+    } rows[] = {
+        {"the documented form",
+         "[startup]\nstocks=sh600010, sz000001, sh600519\nopen=true\nauto=true\n",
+         {"sh600010", "sz000001", "sh600519"},
+         true,
+         true},
+        {"one stock, other spellings of yes and no",
+         "[startup]\nstocks = sz000001\nopen = Yes\nauto = off\n",
+         {"sz000001"},
+         true,
+         false},
+        {"quoted, with empty places and the same stock twice",
+         "[startup]\nstocks=\"sh600010,, sh600010 ,\"\nopen=0\nauto=1\n",
+         {"sh600010", "sh600010"},
+         false,
+         true},
+        {"empty values", "[startup]\nstocks=\nopen=\nauto=\n", {}, false, false},
+        {"no section", "[quotes]\nbase=http://h/\n", {}, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        write(row.contents);
+        LogCapture log;
+        const StartupSection startup = AppSettings::fromFile(path()).startup();
+        EXPECT_EQ(startup.stocks, row.stocks);
+        EXPECT_EQ(startup.openPort, row.open);
+        EXPECT_EQ(startup.startRotation, row.rotate);
+        EXPECT_EQ(startup.any(), !row.stocks.isEmpty() || row.open || row.rotate);
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+    }
+    // A key of a later version is named and skipped; the rest of the section counts.
+    write("[startup]\nstocks=sh600010\nbrightness=3\n");
+    LogCapture log;
+    EXPECT_EQ(AppSettings::fromFile(path()).startup().stocks, QStringList{"sh600010"});
+    EXPECT_EQ(log.linesWith({"tickerlum.settings", "brightness in [startup]"}).size(), 1)
+        << log.lines().join('\n').toStdString();
+}
+
 TEST_F(SettingsFile, WithoutTheFileNothingChanges) {
     const AppSettings settings = AppSettings::fromFile(path());
     EXPECT_TRUE(settings.path().isEmpty());
     EXPECT_TRUE(settings.quoteBase().isEmpty());
     EXPECT_EQ(settings.portDevice(3), std::nullopt);
+    EXPECT_FALSE(settings.startup().any());
     EXPECT_FALSE(QFileInfo::exists(path())) << "reading made the file";
 }
 
