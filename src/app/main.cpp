@@ -265,12 +265,15 @@ void TForm2::Label1Click(QObject*) {
     const int exchange = RG1->itemIndex();
     if (exchange < 0)
         return;
-    const QByteArray key = stockKey(exchange, code);
+    addStockRow(stockKey(exchange, code));
+}
 
+QuoteOutcome TForm2::addStockRow(const QByteArray& key) {
     QuoteFields fields;
-    if (fetchQuote(IdHTTP1, quoteBase_, key, addMinimumLength, fields,
-                   [this](const QString& text) { setStatusText(text); }) != QuoteOutcome::Fields)
-        return;
+    const QuoteOutcome outcome = fetchQuote(IdHTTP1, quoteBase_, key, addMinimumLength, fields,
+                                            [this](const QString& text) { setStatusText(text); });
+    if (outcome != QuoteOutcome::Fields)
+        return outcome;
     // The row is filled before it joins the list, so a figure that is not a number leaves neither
     // a half-filled row nor a used-up id behind.
     auto row = std::make_unique<QTreeWidgetItem>();
@@ -283,12 +286,17 @@ void TForm2::Label1Click(QObject*) {
     alignStockRow(row.get());
     ListView1->addTopLevelItem(row.release());
     setStatusText(QStringLiteral("获取数据成功，请查看"));
+    return outcome;
 }
 
 // "Auto": starts the rotation over the rows there are now, with one tick at once.
 void TForm2::Label7Click(QObject*) {
     if (!ZvCommDevice1.fGetActive())
         showMessageBox(this, kAppTitle, QStringLiteral("请先设置并连接串口!"), MessageIcon::None);
+    startRotation();
+}
+
+void TForm2::startRotation() {
     rotationCount = ListView1->topLevelItemCount();
     if (rotationCount == 0)
         return;
@@ -387,6 +395,10 @@ void TForm2::Label5Click(QObject*) {
                        MessageIcon::None);
         SettingsDialog(ZvCommDevice1, this, true);
     }
+    greetDevice();
+}
+
+void TForm2::greetDevice() {
     if (ZvCommDevice1.fGetActive()) {
         setLabel5Colour(kRed);
         Label3Click(this);

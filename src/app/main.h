@@ -7,6 +7,7 @@
 #include "ErrorReporter.h"
 #include "HttpClient.h"
 #include "MainForm.h"
+#include "QuoteOutcome.h"
 #include "TZvCommDevice.h"
 
 #include <QByteArray>
@@ -70,6 +71,14 @@ public:
                          int X, int Y);
     void Label7MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
                        int Y);
+
+    // The commands' own steps, which the unattended start runs as the commands would.
+    // "Add" of a given stock key: fetches its quote and appends its row; errors escape.
+    QuoteOutcome addStockRow(const QByteArray& key);
+    // "COM" once the port has been opened or not: red, the name on the device; or sky blue.
+    void greetDevice();
+    // "Auto" after its warning: the rotation over the rows there are now, a tick at once.
+    void startRotation();
 
     // The status bar's one text.
     QString statusText() const;
