@@ -7,6 +7,8 @@
 #include "ProgramCommandLine.h"
 #include "StartupSettings.h"
 #include "TerminationSignals.h"
+#include "UnattendedIntervals.h"
+#include "UnattendedStart.h"
 #include "main.h"
 
 #include <QApplication>
@@ -50,9 +52,21 @@ void describe(ProgramCommandLine& commandLine) {
             "~/.config/tickerlum/tickerlum.conf\n"
             "                      Settings for installed use ($XDG_CONFIG_HOME/tickerlum/ when\n"
             "                      XDG_CONFIG_HOME is set), read at start and never written.\n"
-            "                      INI with these keys; the environment overrides each one:\n"
+            "                      INI with these keys; the environment overrides the first\n"
+            "                      two:\n"
             "[quotes] base=URL     the quote service, as TICKERLUM_QUOTE_BASE\n"
-            "[ports] COMn=PATH     the device behind \"COMn\", as TICKERLUM_COMn"));
+            "[ports] COMn=PATH     the device behind \"COMn\", as TICKERLUM_COMn\n"
+            "[startup]             what happens at start, with nobody at the keyboard:\n"
+            "  stocks=KEY, ...     stocks added as \"Add\" adds them, in this order; a key is sh\n"
+            "                      or sz and the six-digit code, e.g. sh600010, sz000001. One\n"
+            "                      that cannot be added yet is tried again every %1 s without\n"
+            "                      a box; a code the quote service does not know is left out\n"
+            "  open=true           \"COM\" at start, without box or settings dialog; a port that\n"
+            "                      does not open is tried again every %1 s, and a device that\n"
+            "                      goes away is looked for every %2 s and opened again\n"
+            "  auto=true           \"Auto\" at start, and again when a late stock comes in")
+            .arg(kStartRetryInterval.count())
+            .arg(kDeviceLookInterval.count()));
 }
 
 } // namespace
@@ -95,6 +109,7 @@ int main(int argc, char** argv) {
         Form2 = window.get();
         applyAppIconAfterFirstPaint(window.get());
         window->show();
+        startUnattended(*window, AppSettings::current().startup());
         QApplication::exec();
     });
     Form2 = nullptr;
