@@ -7,8 +7,6 @@
 #include "Polling.h"
 #include "PtyPair.h"
 
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <csignal>
 
@@ -54,16 +52,7 @@ TEST(TickerlumCommandLine, ExitCodesWithoutADisplay) {
     }
 }
 
-class ProgramConventionsTest : public EndToEndTest {
-protected:
-    void writeSettingsFile(const QByteArray& contents) {
-        const QString folder = program_.configHome() + QStringLiteral("/tickerlum");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile file(folder + QStringLiteral("/tickerlum.conf"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(contents);
-    }
-};
+using ProgramConventionsTest = EndToEndTest;
 
 // A setting that cannot be used: standard error says which, the box says it to whoever
 // started the program from a menu, and the exit code says it failed.
@@ -85,7 +74,7 @@ TEST_F(ProgramConventionsTest, UnusableSettingEndsWithOneAfterTheBox) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        writeSettingsFile(row.file);
+        ASSERT_TRUE(program_.writeSettingsFile(row.file));
         program_.setEnvironmentVariable(QStringLiteral("TICKERLUM_QUOTE_BASE"), row.quoteBase);
         program_.setEnvironmentVariable(QStringLiteral("TICKERLUM_COM3"), row.com3);
         QString error;
@@ -125,7 +114,7 @@ TEST_F(ProgramConventionsTest, SettingsFileReachesServiceAndDeviceAndTheEnvironm
     int packages = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        writeSettingsFile(row.file);
+        ASSERT_TRUE(program_.writeSettingsFile(row.file));
         ASSERT_TRUE(program_.start(QUrl(), row.com3, &error)) << error.toStdString();
         ASSERT_NO_FATAL_FAILURE(addStock(QStringLiteral("600010"), 0));
         program_.click(ProgramUnderTest::kComLabel);

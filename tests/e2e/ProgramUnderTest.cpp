@@ -4,6 +4,7 @@
 #include "Polling.h"
 #include "XvfbSession.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -28,6 +29,13 @@ QString ProgramUnderTest::outputPath() const {
 QByteArray ProgramUnderTest::output() const {
     QFile file(outputPath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool ProgramUnderTest::writeSettingsFile(const QByteArray& contents) const {
+    const QString folder = configHome() + QStringLiteral("/tickerlum");
+    QFile file(folder + QStringLiteral("/tickerlum.conf"));
+    return QDir().mkpath(folder) && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(contents) == contents.size();
 }
 
 bool ProgramUnderTest::launch(QString* error) {

@@ -57,6 +57,8 @@ public:
     // The program's own settings folder (XDG_CONFIG_HOME), inside the test's folder: the user's
     // own settings file never takes part.
     QString configHome() const { return folder_ + QStringLiteral("/config"); }
+    // Writes the program's settings file there, tickerlum/tickerlum.conf; false on failure.
+    bool writeSettingsFile(const QByteArray& contents) const;
     // Sends the program a signal; waits for it to end by itself and returns its exit code (-1:
     // still running after the timeout, or ended by a signal).
     void signal(int signalNumber) const { process_.signal(signalNumber); }

@@ -40,13 +40,13 @@ bool QuoteSimProcess::fail(const QString& error) {
     return false;
 }
 
-bool QuoteSimProcess::start(const QStringList& extraArgs) {
+bool QuoteSimProcess::start(const QStringList& extraArgs, quint16 port) {
     stop();
     m_error.clear();
     if (!m_logDir.isValid())
         return fail(QStringLiteral("no temporary folder for the request log"));
     const QByteArray program = executable().toLocal8Bit();
-    std::vector<QByteArray> args = {program, "--port", "0", "--log-requests"};
+    std::vector<QByteArray> args = {program, "--port", QByteArray::number(port), "--log-requests"};
     for (const QString& arg : extraArgs)
         args.push_back(arg.toLocal8Bit());
     std::vector<char*> argv;

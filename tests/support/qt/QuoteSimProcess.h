@@ -23,10 +23,11 @@ public:
     QuoteSimProcess(const QuoteSimProcess&) = delete;
     QuoteSimProcess& operator=(const QuoteSimProcess&) = delete;
 
-    // Starts it with --port 0 --log-requests and extraArgs (e.g. {"--quote",
+    // Starts it with --port <port> --log-requests and extraArgs (e.g. {"--quote",
     // "sh600010=包钢股份,2.180,2.170", "--fault", "old-date@sh600010"}), and waits up to ten
     // seconds for the port it prints. False with errorString() set when it does not come up.
-    bool start(const QStringList& extraArgs = {});
+    // port: where it listens; 0 picks a free one.
+    bool start(const QStringList& extraArgs = {}, quint16 port = 0);
     // Terminates it and waits; harmless when it is not running.
     void stop();
 
