@@ -1,5 +1,5 @@
-# What `cmake --install` puts where: the program and its two simulators, and what the desktop
-# needs to list the program in its menu with its icon.
+# What `cmake --install` puts where: the program and its two simulators, what the desktop
+# needs to list the program in its menu with its icon, and examples for starting it at login.
 include(GNUInstallDirs)
 
 foreach(program IN ITEMS tickerlum tickerlum-quotesim tickerlum-devsim)
@@ -18,6 +18,11 @@ if(TARGET tickerlum)
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
     install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tickerlum RENAME copyright)
+    # Two ways to bring the display up at login, for the user to copy: an XDG autostart entry
+    # and a systemd user unit.
+    install(FILES ${PROJECT_SOURCE_DIR}/data/examples/tickerlum-autostart.desktop
+                  ${PROJECT_SOURCE_DIR}/data/examples/tickerlum.service
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tickerlum/examples)
 
     # The changelog a Debian package carries, compressed without a time stamp as Debian wants.
     set(changelog ${PROJECT_BINARY_DIR}/doc/changelog)
