@@ -54,6 +54,12 @@ bool UnattendedStart::addRound() {
     std::vector<Waiting> round = std::exchange(waiting_, {});
     bool added = false;
     for (Waiting& stock : round) {
+        // Closing the window ends the program, and every wait with it: a request returns at
+        // once, unanswered, and says nothing about the stock.
+        if (!form_.isVisible()) {
+            waiting_.push_back(std::move(stock));
+            continue;
+        }
         switch (tryToAdd(stock)) {
         case Attempt::Added:
             added = true;
@@ -74,6 +80,8 @@ UnattendedStart::Attempt UnattendedStart::tryToAdd(Waiting& stock) {
     catchErrors([&] { outcome = form_.addStockRow(stock.key.toLatin1()); },
                 [&](const QString& text) { error = text; });
     const QByteArray key = stock.key.toLatin1();
+    if (!form_.isVisible() && outcome != QuoteOutcome::Fields)
+        return Attempt::Failed;
     if (outcome == QuoteOutcome::Fields) {
         if (stock.failures > 0)
             qCInfo(lcQuotes, "start-up list: %s added at attempt %d", key.constData(),
