@@ -7,10 +7,6 @@ class TCommPackage;
 // A change applies to the next frame encoded and to the next byte decoded.
 class TZvCommFrameSettings {
 public:
-    static constexpr unsigned char kDefaultFrameHead = 0xEB;
-    static constexpr unsigned char kDefaultFrameTail = 0xEE;
-    static constexpr unsigned char kDefaultFrameCtrl = 0xEC;
-
     // The channel is not owned and must outlive this object.
     explicit TZvCommFrameSettings(TCommPackage* package) : _Package(package) {}
     TZvCommFrameSettings(const TZvCommFrameSettings&) = delete;

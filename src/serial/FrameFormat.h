@@ -19,3 +19,7 @@ struct FrameFormat {
     bool DoubleFrameMark = false;
     std::uint32_t PackageSize = 4096;
 };
+
+// The package channel's settings until its owner sets its own: marks EB/EE/EC, single marks,
+// packages of up to 4096 bytes.
+inline constexpr FrameFormat kDefaultFrameFormat{};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FrameFormat.h"
+
 #include <atomic>
 
 // The three mark bytes as the decoder reads them: at every byte, so that a change made from
@@ -10,6 +12,8 @@ public:
     FrameMarks() = default;
     FrameMarks(unsigned char head, unsigned char tail, unsigned char ctrl)
         : _head(head), _tail(tail), _ctrl(ctrl) {}
+    explicit FrameMarks(const FrameFormat& format)
+        : FrameMarks(format.FrameHead, format.FrameTail, format.FrameCtrl) {}
 
     unsigned char head() const noexcept { return _head.load(std::memory_order_relaxed); }
     unsigned char tail() const noexcept { return _tail.load(std::memory_order_relaxed); }
@@ -19,7 +23,7 @@ public:
     void setCtrl(unsigned char v) noexcept { _ctrl.store(v, std::memory_order_relaxed); }
 
 private:
-    std::atomic<unsigned char> _head{0xEB};
-    std::atomic<unsigned char> _tail{0xEE};
-    std::atomic<unsigned char> _ctrl{0xEC};
+    std::atomic<unsigned char> _head{kDefaultFrameFormat.FrameHead};
+    std::atomic<unsigned char> _tail{kDefaultFrameFormat.FrameTail};
+    std::atomic<unsigned char> _ctrl{kDefaultFrameFormat.FrameCtrl};
 };

@@ -3,6 +3,7 @@
 #include "AutoResetEvent.h"
 #include "CommEngine.h"
 #include "FrameDecoder.h"
+#include "FrameFormat.h"
 #include "FrameMarks.h"
 #include "PackageBuffer.h"
 #include "TCommPackageHead.h"
@@ -32,8 +33,8 @@ class TCommPackage : public TObject {
 public:
     // Installs the channel as comm's notification handler, keeping the previous handler to call
     // after its own handling. The channel starts off, with cptFrameTimeout, QueueSize 16,
-    // PackageSize 4096, PackageInterval 50 ms and the marks EB/EE/EC. comm is not owned and must
-    // outlive the channel.
+    // PackageInterval 50 ms and the marks and PackageSize of kDefaultFrameFormat. comm is not
+    // owned and must outlive the channel.
     explicit TCommPackage(CommEngine* comm);
     // Puts the previous handler back, stops and joins the worker, then frees everything.
     ~TCommPackage() override;
@@ -132,7 +133,7 @@ private:
     long _EngineWrite(const void* buf, long len);
 
     std::atomic<bool> Active{false};
-    std::atomic<bool> DoubleFrameMark{false};
+    std::atomic<bool> DoubleFrameMark{kDefaultFrameFormat.DoubleFrameMark};
     FrameDecoder _Decoder; // _InFrame, _CtrlPending, assembling into _RxPackage
     std::uint32_t _WriteOffset = 0;
     CommEngine* _Comm = nullptr;
@@ -144,7 +145,7 @@ private:
     PackageBuffer _TxFrame;
     PackageBuffer _TxPackage;
     std::atomic<std::uint32_t> QueueSize{16};
-    std::atomic<std::uint32_t> PackageSize{4096};
+    std::atomic<std::uint32_t> PackageSize{kDefaultFrameFormat.PackageSize};
     std::atomic<TCommPackageType> PackageType{cptFrameTimeout};
     FrameMarks _FrameMarks; // FrameHead, FrameTail, FrameCtrl
     std::atomic<std::uint32_t> PackageInterval{50};
