@@ -1,5 +1,6 @@
 // Frame codec throughput on 4096-byte packages, the program's PackageSize, with memcpy of the
 // same bytes as the reference. Throughput counts payload bytes in every case.
+#include "DisplayProtocol.h"
 #include "FrameDecoder.h"
 #include "FrameEncoder.h"
 #include "PackageBuffer.h"
@@ -11,8 +12,8 @@
 
 namespace {
 
-constexpr FrameFormat kFormat{0xDB, 0xDE, 0xDC, false, 4096};
-constexpr std::size_t kPayload = 4096;
+constexpr FrameFormat kFormat = kDisplayFrameFormat;
+constexpr std::size_t kPayload = kFormat.PackageSize;
 constexpr std::size_t kChunk = 2048; // what the channel reads from the engine at a time
 
 enum Kind { Random, Text, AllMarks };
@@ -71,7 +72,7 @@ void BM_Decode(benchmark::State& state) {
     std::vector<unsigned char> frame(maxFrameSize(kFormat.PackageSize));
     frame.resize(
         encodeFrame(kFormat, src.data(), static_cast<std::uint32_t>(src.size()), frame.data()));
-    const FrameMarks marks(kFormat.FrameHead, kFormat.FrameTail, kFormat.FrameCtrl);
+    const FrameMarks marks(kFormat);
     PackageBuffer rx(kFormat.PackageSize);
     FrameDecoder decoder;
     decoder.attach(rx.get(), kFormat.PackageSize);

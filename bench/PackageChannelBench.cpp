@@ -16,6 +16,7 @@
 // in read() on the master, which answers each 4096 bytes (or each latency probe) with 8 bytes the
 // same way; a thread on the slave takes the answers.
 
+#include "DisplayProtocol.h"
 #include "EComm32Error.h"
 #include "TComm32.h"
 #include "TCommPackage.h"
@@ -41,7 +42,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<unsigned char>;
 
-constexpr unsigned long kBigPackage = 4096;
+constexpr unsigned long kBigPackage = kDisplayFrameFormat.PackageSize;
 constexpr unsigned long kSmallPackage = 86;
 constexpr std::size_t kAnswerSize = 8;
 constexpr int kBatch = 256;
@@ -122,10 +123,10 @@ struct ChannelEnd {
     TCommPackage channel{&comm};
 
     ChannelEnd() {
-        channel.fSetPkgType(cptFrameHeadTail);
-        channel.fSetFrameHead(0xDB);
-        channel.fSetFrameTail(0xDE);
-        channel.fSetFrameCtrl(0xDC);
+        channel.fSetPkgType(kDisplayPackageType);
+        channel.fSetFrameHead(kDisplayFrameFormat.FrameHead);
+        channel.fSetFrameTail(kDisplayFrameFormat.FrameTail);
+        channel.fSetFrameCtrl(kDisplayFrameFormat.FrameCtrl);
         channel.fSetPkgSz(kBigPackage);
     }
     ~ChannelEnd() {

@@ -3,6 +3,7 @@
 #include "AppTitle.h"
 #include "BandPacker.h"
 #include "CommSettingsDialog.h"
+#include "DisplayProtocol.h"
 #include "DisplaySequence.h"
 #include "EComm32Error.h"
 #include "ErrorBox.h"
@@ -368,15 +369,16 @@ void TForm2::createSerialComponent() {
     ZvCommDevice1.setPortNo(3);
     ZvCommDevice1.setPortName(QStringLiteral("COM3"));
     ZvCommDevice1.setBaud(9600);
-    ZvCommDevice1.setPackageType(cptFrameHeadTail);
+    ZvCommDevice1.setPackageType(kDisplayPackageType);
     ZvCommDevice1.FrameSettings().fSetFrameHead(0);
     ZvCommDevice1.FrameSettings().fSetFrameTail(0);
     ZvCommDevice1.FrameSettings().fSetFrameCtrl(0);
 
-    ZvCommDevice1.FrameSettings().fSetFrameHead(0xDB);
-    ZvCommDevice1.FrameSettings().fSetFrameTail(0xDE);
-    ZvCommDevice1.FrameSettings().fSetFrameCtrl(0xDC);
-    ZvCommDevice1.setPackageSize(4096);
+    ZvCommDevice1.FrameSettings().fSetFrameHead(kDisplayFrameFormat.FrameHead);
+    ZvCommDevice1.FrameSettings().fSetFrameTail(kDisplayFrameFormat.FrameTail);
+    ZvCommDevice1.FrameSettings().fSetFrameCtrl(kDisplayFrameFormat.FrameCtrl);
+    ZvCommDevice1.FrameSettings().fSetDblFrMark(kDisplayFrameFormat.DoubleFrameMark);
+    ZvCommDevice1.setPackageSize(kDisplayFrameFormat.PackageSize);
     ZvCommDevice1.fSetUsePackage(true);
 }
 

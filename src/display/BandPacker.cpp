@@ -35,6 +35,6 @@ void packBands(const QImage& picture, BandMessage top, BandMessage bottom) {
 
     const int height = rgb.height();
     uint8_t accumulator = 0;
-    packBand(rgb, 2, height - 10, 0x00, top.bytes, top.length, accumulator);
-    packBand(rgb, 10, height - 2, 0x01, bottom.bytes, bottom.length, accumulator);
+    packBand(rgb, 2, height - 10, kTopBandNumber, top.bytes, top.length, accumulator);
+    packBand(rgb, 10, height - 2, kBottomBandNumber, bottom.bytes, bottom.length, accumulator);
 }

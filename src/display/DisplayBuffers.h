@@ -1,19 +1,20 @@
 #pragma once
 
+#include "DisplayProtocol.h"
+
 #include <array>
 #include <cstdint>
 
-// Sizes of the display state the window keeps: the picture the name is drawn into, the two
-// band message buffers and the text message buffer.
-inline constexpr int kNameBitmapWidth = 84;
+// Sizes of the display state the window keeps: the picture the name is drawn into (as wide as
+// the device), the two band message buffers and the text message buffer.
+inline constexpr int kNameBitmapWidth = kDisplayColumns;
 inline constexpr int kNameBitmapHeight = 20;
 
 inline constexpr int32_t kBandBufferSize = 100;
-inline constexpr int32_t kBandMessageLength = 2 + kNameBitmapWidth;
 inline constexpr int32_t kTextBufferSize = 60;
 
-// One received package fits whole: the serial component's package size.
-inline constexpr int32_t kReceiveBufferSize = 4096;
+// One received package fits whole.
+inline constexpr int32_t kReceiveBufferSize = kDisplayFrameFormat.PackageSize;
 
 using BandBuffer = std::array<uint8_t, kBandBufferSize>;
 using TextBuffer = std::array<uint8_t, kTextBufferSize>;

@@ -5,7 +5,7 @@ QString hexLogLine(std::span<const uint8_t> bytes) {
         return {};
     }
     static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-    // Filled in place: a whole 4096-byte package is logged on the GUI thread.
+    // Filled in place: a whole received package is logged on the GUI thread.
     QString line(static_cast<qsizetype>(bytes.size() * 3 - 1), QChar(u' '));
     QChar* out = line.data();
     for (const uint8_t byte : bytes) {

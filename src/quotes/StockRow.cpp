@@ -1,5 +1,6 @@
 #include "StockRow.h"
 
+#include "DisplayProtocol.h"
 #include "Gbk.h"
 #include "PercentChange.h"
 
@@ -9,14 +10,15 @@ QByteArray stockKey(int exchangeItem, const QString& code) {
 
 QByteArray rotationTextMessage(const QString& previousClose, const QString& currentPrice,
                                const QString& percentChange) {
-    return "13#" + ("Prev: " + toGbk(previousClose) + "#") +
-           ("Open: " + toGbk(currentPrice) + "#") + ("PCT : " + toGbk(percentChange) + "#");
+    return kTextMessagePrefix + (kPreviousCloseLabel + toGbk(previousClose) + "#") +
+           (kCurrentPriceLabel + toGbk(currentPrice) + "#") +
+           (kPercentChangeLabel + toGbk(percentChange) + "#");
 }
 
 QByteArray shortTextMessage(const QString& previousClose, const QString& currentPrice,
                             const QString& percentChange) {
-    return "13#" + toGbk(previousClose) + "#" + toGbk(currentPrice) + "#" + toGbk(percentChange) +
-           "#";
+    return kTextMessagePrefix + toGbk(previousClose) + "#" + toGbk(currentPrice) + "#" +
+           toGbk(percentChange) + "#";
 }
 
 void writeQuoteFigures(const QuoteFields& fields, const QString& percentSign,

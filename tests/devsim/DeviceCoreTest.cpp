@@ -24,9 +24,9 @@ ByteVector framesOf(const std::vector<ByteVector>& payloads) {
 
 // A band whose columns hit all three mark bytes, so its frame carries escapes.
 ByteVector bandWithMarks(uint8_t number) {
-    ByteVector band(kBandPackageLength, 0x00);
+    ByteVector band(kBandMessageLength, 0x00);
     band[1] = number;
-    for (int x = 0; x < kDeviceColumns; ++x) {
+    for (int x = 0; x < kDisplayColumns; ++x) {
         band[2 + x] = static_cast<uint8_t>(0xDB + x % 4); // DB DC DD DE
     }
     return band;
@@ -58,7 +58,7 @@ TEST(DeviceCore, ShowsTheProgramsThreeMessagesAndAnswersEach) {
 
     int lit = 0;
     for (int y = 0; y < DisplayState::kRows; ++y) {
-        for (int x = 0; x < kDeviceColumns; ++x) {
+        for (int x = 0; x < kDisplayColumns; ++x) {
             ASSERT_EQ(device.display().pixel(x, y), messages.dark(x, y)) << x << "," << y;
             lit += messages.dark(x, y);
         }
@@ -100,7 +100,7 @@ TEST(DeviceCore, FramesSplitAnywhereDecodeAsWhole) {
                                PackageKind::Empty, PackageKind::Other}));
         const ByteVector band = bandWithMarks(0);
         for (int y = 0; y < DisplayState::kRows; ++y) {
-            for (int x = 0; x < kDeviceColumns; ++x) {
+            for (int x = 0; x < kDisplayColumns; ++x) {
                 ASSERT_EQ(device.display().pixel(x, y), ((band[2 + x] >> (y % 8)) & 1) != 0);
             }
         }
@@ -187,8 +187,8 @@ TEST(DeviceCore, OnlyChangesCountAsChanges) {
 
 TEST(DeviceViews, TerminalAndPictureShowThePixels) {
     DeviceCore device;
-    ByteVector top(kBandPackageLength, 0x00);
-    ByteVector bottom(kBandPackageLength, 0x00);
+    ByteVector top(kBandMessageLength, 0x00);
+    ByteVector bottom(kBandMessageLength, 0x00);
     bottom[1] = 0x01;
     top[2 + 0] = 0x01;     // (0, 0): upper half of line 0
     top[2 + 1] = 0x02;     // (1, 1): lower half of line 0

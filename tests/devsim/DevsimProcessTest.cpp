@@ -238,10 +238,10 @@ TEST(DevsimProcess, UnsolicitedAnswersWithNoiseStillDecode) {
     ASSERT_FALSE(path.isEmpty());
     Line line(path);
 
-    PackageBuffer package(DeviceCore::kPackageSize);
+    PackageBuffer package(kDisplayFrameFormat.PackageSize);
     FrameDecoder decoder;
-    decoder.attach(package.get(), DeviceCore::kPackageSize);
-    const FrameMarks marks(DeviceCore::kFrameHead, DeviceCore::kFrameTail, DeviceCore::kFrameCtrl);
+    decoder.attach(package.get(), kDisplayFrameFormat.PackageSize);
+    const FrameMarks marks(kDisplayFrameFormat);
     std::vector<ByteVector> answers;
     size_t bytes = 0;
     ASSERT_TRUE(waitUntil([&] {

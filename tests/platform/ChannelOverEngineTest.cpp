@@ -4,6 +4,7 @@
 // buffer, and the far end answers from its own notices: none of that may lose, reorder or
 // split a package that the sender's queue took.
 
+#include "DisplayProtocol.h"
 #include "EComm32Error.h"
 #include "PtyPair.h"
 #include "TComm32.h"
@@ -23,17 +24,17 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = PtyPair::Bytes;
 
-constexpr unsigned long kPackageSize = 4096;
+constexpr unsigned long kPackageSize = kDisplayFrameFormat.PackageSize;
 
 struct ChannelEnd {
     TComm32 comm;
     TCommPackage channel{&comm};
 
     ChannelEnd() {
-        channel.fSetPkgType(cptFrameHeadTail);
-        channel.fSetFrameHead(0xDB);
-        channel.fSetFrameTail(0xDE);
-        channel.fSetFrameCtrl(0xDC);
+        channel.fSetPkgType(kDisplayPackageType);
+        channel.fSetFrameHead(kDisplayFrameFormat.FrameHead);
+        channel.fSetFrameTail(kDisplayFrameFormat.FrameTail);
+        channel.fSetFrameCtrl(kDisplayFrameFormat.FrameCtrl);
         channel.fSetPkgSz(kPackageSize);
     }
     ~ChannelEnd() {

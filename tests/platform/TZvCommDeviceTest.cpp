@@ -1,5 +1,6 @@
 #include "TZvCommDevice.h"
 
+#include "DisplayProtocol.h"
 #include "EComm32Error.h"
 #include "PtyPair.h"
 #include "TCommPackage.h"
@@ -18,9 +19,9 @@ namespace {
 using Bytes = PtyPair::Bytes;
 using namespace std::chrono_literals;
 
-constexpr unsigned char kHead = 0xDB;
-constexpr unsigned char kTail = 0xDE;
-constexpr unsigned char kCtrl = 0xDC;
+constexpr unsigned char kHead = kDisplayFrameFormat.FrameHead;
+constexpr unsigned char kTail = kDisplayFrameFormat.FrameTail;
+constexpr unsigned char kCtrl = kDisplayFrameFormat.FrameCtrl;
 constexpr unsigned char XON = 0x11;
 constexpr unsigned char XOFF = 0x13;
 
@@ -80,11 +81,11 @@ protected:
     TZvCommDeviceTest() {
         device.setPortName(QString::fromStdString(pty.slavePath()));
         device.setBaud(br9600);
-        device.setPackageType(cptFrameHeadTail);
+        device.setPackageType(kDisplayPackageType);
         device.FrameSettings().fSetFrameHead(kHead);
         device.FrameSettings().fSetFrameTail(kTail);
         device.FrameSettings().fSetFrameCtrl(kCtrl);
-        device.setPackageSize(4096);
+        device.setPackageSize(kDisplayFrameFormat.PackageSize);
         device.fSetUsePackage(true);
         QObject::connect(&device, &TZvCommDevice::OnPackage,
                          [this](TZvCommDevice* sender, int mask) {

@@ -1,3 +1,4 @@
+#include "DisplayProtocol.h"
 #include "FrameDecoder.h"
 #include "FrameDecoderModel.h"
 #include "FrameEncoder.h"
@@ -11,8 +12,12 @@
 
 namespace {
 
-constexpr FrameFormat kProgram{0xDB, 0xDE, 0xDC, false, 4096};
-constexpr FrameFormat kProgramDouble{0xDB, 0xDE, 0xDC, true, 4096};
+constexpr FrameFormat kProgram = kDisplayFrameFormat;
+constexpr FrameFormat kProgramDouble = [] {
+    FrameFormat format = kProgram;
+    format.DoubleFrameMark = true;
+    return format;
+}();
 
 Bytes encode(const FrameFormat& format, const Bytes& payload) {
     Bytes out(maxFrameSize(std::min<std::uint32_t>(payload.size(), format.PackageSize)));

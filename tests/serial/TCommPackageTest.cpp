@@ -1,15 +1,15 @@
+#include "DisplayProtocol.h"
 #include "FakeCommEngine.h"
 #include "FrameEncoder.h"
 #include "HexBytes.h"
 #include "TTazvelCommPkg.h"
 #include "WaitUntil.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr FrameFormat kProgram{0xDB, 0xDE, 0xDC, false, 4096};
+constexpr FrameFormat kProgram = kDisplayFrameFormat;
 
 Bytes frameOf(const Bytes& payload, const FrameFormat& format = kProgram) {
     Bytes out(maxFrameSize(static_cast<std::uint32_t>(payload.size())));
@@ -72,8 +72,8 @@ private:
     std::vector<Notice> _notices;
 };
 
-// A channel on the engine double, set up as the program runs it: marks DB/DE/DC, head/tail
-// frames, 4096-byte packages, switched on.
+// A channel on the engine double, set up as the program runs it (the display's format),
+// switched on.
 class Channel : public testing::Test {
 public:
     Channel() {
@@ -85,11 +85,11 @@ public:
     void open() {
         channel = std::make_unique<TCommPackage>(&engine);
         channel->setPackageNotify(owner.handler());
-        channel->fSetFrameHead(0xDB);
-        channel->fSetFrameTail(0xDE);
-        channel->fSetFrameCtrl(0xDC);
-        channel->fSetPkgSz(4096);
-        channel->fSetPkgType(cptFrameHeadTail);
+        channel->fSetFrameHead(kProgram.FrameHead);
+        channel->fSetFrameTail(kProgram.FrameTail);
+        channel->fSetFrameCtrl(kProgram.FrameCtrl);
+        channel->fSetPkgSz(kProgram.PackageSize);
+        channel->fSetPkgType(kDisplayPackageType);
         channel->fSetActive(true);
     }
 

@@ -5,11 +5,7 @@
 #include <algorithm>
 
 std::vector<uint8_t> encodeDeviceFrame(std::span<const uint8_t> payload) {
-    FrameFormat format;
-    format.FrameHead = DeviceCore::kFrameHead;
-    format.FrameTail = DeviceCore::kFrameTail;
-    format.FrameCtrl = DeviceCore::kFrameCtrl;
-    format.PackageSize = DeviceCore::kPackageSize;
+    const FrameFormat& format = kDisplayFrameFormat;
     const auto length = static_cast<uint32_t>(std::min<size_t>(payload.size(), format.PackageSize));
     std::vector<uint8_t> frame(maxFrameSize(length));
     frame.resize(encodeFrame(format, payload.data(), length, frame.data()));
@@ -17,7 +13,7 @@ std::vector<uint8_t> encodeDeviceFrame(std::span<const uint8_t> payload) {
 }
 
 DeviceCore::DeviceCore() {
-    decoder_.attach(rxPackage_.get(), kPackageSize);
+    decoder_.attach(rxPackage_.get(), kDisplayFrameFormat.PackageSize);
     setAnswerPayload({0x06});
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "DisplayProtocol.h"
 #include "DisplayState.h"
 #include "FrameDecoder.h"
-#include "FrameFormat.h"
 #include "FrameMarks.h"
 #include "PackageBuffer.h"
 #include "PackageKind.h"
@@ -19,16 +19,11 @@ struct ReceivedPackage {
     bool displayChanged = false; // what the device shows changed
 };
 
-// The display device without its line: decodes the frames it is sent (head 0xDB, tail 0xDE,
-// escape 0xDC, packages up to 4096 bytes), keeps what it shows, and says which packages it
-// answers and with which frame. Frames may arrive split over any number of feeds.
+// The display device without its line: decodes the frames it is sent (kDisplayFrameFormat),
+// keeps what it shows, and says which packages it answers and with which frame. Frames may
+// arrive split over any number of feeds.
 class DeviceCore {
 public:
-    static constexpr uint8_t kFrameHead = 0xDB;
-    static constexpr uint8_t kFrameTail = 0xDE;
-    static constexpr uint8_t kFrameCtrl = 0xDC;
-    static constexpr uint32_t kPackageSize = 4096;
-
     DeviceCore();
 
     // The answer's payload; one byte 0x06 unless set. An empty payload answers with an empty
@@ -47,8 +42,8 @@ public:
     uint64_t packagesReceived() const { return packagesReceived_; }
 
 private:
-    FrameMarks marks_{kFrameHead, kFrameTail, kFrameCtrl};
-    PackageBuffer rxPackage_{kPackageSize};
+    FrameMarks marks_{kDisplayFrameFormat};
+    PackageBuffer rxPackage_{kDisplayFrameFormat.PackageSize};
     FrameDecoder decoder_;
     std::vector<uint8_t> answerFrame_;
     DisplayState display_;

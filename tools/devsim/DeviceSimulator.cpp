@@ -201,8 +201,8 @@ void DeviceSimulator::queueAnswer() {
         std::uniform_int_distribution<int> value(0, 255);
         for (int i = count(random_); i > 0;) {
             const auto b = static_cast<uint8_t>(value(random_));
-            if (b != DeviceCore::kFrameHead && b != DeviceCore::kFrameTail &&
-                b != DeviceCore::kFrameCtrl) {
+            if (b != kDisplayFrameFormat.FrameHead && b != kDisplayFrameFormat.FrameTail &&
+                b != kDisplayFrameFormat.FrameCtrl) {
                 bytes.push_back(b);
                 --i;
             }

@@ -16,8 +16,8 @@ std::string withoutLabel(std::string_view field, std::string_view label) {
 
 TextFigures parseTextMessage(std::span<const uint8_t> message) {
     std::string_view rest(reinterpret_cast<const char*>(message.data()), message.size());
-    if (rest.starts_with("13#")) {
-        rest.remove_prefix(3);
+    if (rest.starts_with(kTextMessagePrefix)) {
+        rest.remove_prefix(std::string_view(kTextMessagePrefix).size());
     }
     std::array<std::string_view, 3> fields;
     for (auto& field : fields) {
@@ -31,8 +31,9 @@ TextFigures parseTextMessage(std::span<const uint8_t> message) {
         field = rest.substr(0, end);
         rest.remove_prefix(end + 1);
     }
-    return {withoutLabel(fields[0], "Prev: "), withoutLabel(fields[1], "Open: "),
-            withoutLabel(fields[2], "PCT : ")};
+    return {withoutLabel(fields[0], kPreviousCloseLabel),
+            withoutLabel(fields[1], kCurrentPriceLabel),
+            withoutLabel(fields[2], kPercentChangeLabel)};
 }
 
 bool DisplayState::apply(PackageKind kind, std::span<const uint8_t> package) {
@@ -40,7 +41,7 @@ bool DisplayState::apply(PackageKind kind, std::span<const uint8_t> package) {
     case PackageKind::Top:
     case PackageKind::Bottom: {
         auto& band = kind == PackageKind::Top ? top_ : bottom_;
-        const auto columns = package.subspan(2, kDeviceColumns);
+        const auto columns = package.subspan(2, kDisplayColumns);
         if (std::equal(columns.begin(), columns.end(), band.begin())) {
             return false;
         }
@@ -66,7 +67,7 @@ bool DisplayState::apply(PackageKind kind, std::span<const uint8_t> package) {
 }
 
 bool DisplayState::pixel(int x, int y) const {
-    if (x < 0 || x >= kDeviceColumns || y < 0 || y >= kRows) {
+    if (x < 0 || x >= kDisplayColumns || y < 0 || y >= kRows) {
         return false;
     }
     const uint8_t column = y < 8 ? top_[x] : bottom_[x];

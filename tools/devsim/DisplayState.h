@@ -27,8 +27,8 @@ public:
     const std::string& percentChange() const { return percentChange_; }
 
 private:
-    std::array<uint8_t, kDeviceColumns> top_{};
-    std::array<uint8_t, kDeviceColumns> bottom_{};
+    std::array<uint8_t, kDisplayColumns> top_{};
+    std::array<uint8_t, kDisplayColumns> bottom_{};
     std::string previousClose_;
     std::string price_;
     std::string percentChange_;

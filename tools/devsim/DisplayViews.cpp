@@ -12,7 +12,7 @@ constexpr int kFigureTop = kMargin + DisplayState::kRows + 2;
 constexpr int kGlyphWidth = 3;
 constexpr int kGlyphHeight = 5;
 constexpr int kLineHeight = kGlyphHeight + 1;
-constexpr int kPanelWidth = kDeviceColumns + 2 * kMargin;
+constexpr int kPanelWidth = kDisplayColumns + 2 * kMargin;
 constexpr int kPanelHeight = kFigureTop + 3 * kLineHeight + kMargin - 1;
 
 const QRgb kLit = qRgb(255, 176, 0);
@@ -47,7 +47,7 @@ const Glyph* findGlyph(char c) {
 void drawFigureLine(QImage& panel, int left, int top, const std::string& text) {
     int x = left;
     for (const char c : text) {
-        if (x + kGlyphWidth > kMargin + kDeviceColumns) {
+        if (x + kGlyphWidth > kMargin + kDisplayColumns) {
             break;
         }
         if (const Glyph* glyph = findGlyph(c)) {
@@ -80,13 +80,13 @@ QString figureText(const std::string& gbk) {
 std::string terminalView(const DisplayState& display) {
     std::string out;
     std::string rule;
-    for (int x = 0; x < kDeviceColumns; ++x) {
+    for (int x = 0; x < kDisplayColumns; ++x) {
         rule += "─";
     }
     out += "┌" + rule + "┐\n";
     for (int y = 0; y < DisplayState::kRows; y += 2) {
         out += "│";
-        for (int x = 0; x < kDeviceColumns; ++x) {
+        for (int x = 0; x < kDisplayColumns; ++x) {
             const bool upper = display.pixel(x, y);
             const bool lower = display.pixel(x, y + 1);
             out += upper ? (lower ? "█" : "▀") : (lower ? "▄" : " ");
@@ -112,7 +112,7 @@ QImage displayPicture(const DisplayState& display, int scale) {
     QImage panel(kPanelWidth, kPanelHeight, QImage::Format_RGB32);
     panel.fill(kPanel);
     for (int y = 0; y < DisplayState::kRows; ++y) {
-        for (int x = 0; x < kDeviceColumns; ++x) {
+        for (int x = 0; x < kDisplayColumns; ++x) {
             panel.setPixel(kMargin + x, kMargin + y, display.pixel(x, y) ? kLit : kUnlit);
         }
     }

@@ -1,17 +1,20 @@
 #include "PackageKind.h"
 
+#include <string_view>
+
 PackageKind classifyPackage(std::span<const uint8_t> package) {
     if (package.empty()) {
         return PackageKind::Empty;
     }
-    if (package.size() >= 3 && package[0] == '1' && package[1] == '3' && package[2] == '#') {
+    const std::string_view text(reinterpret_cast<const char*>(package.data()), package.size());
+    if (text.starts_with(kTextMessagePrefix)) {
         return PackageKind::Text;
     }
-    if (package.size() == kBandPackageLength && package[0] == 0x00) {
-        if (package[1] == 0x00) {
+    if (package.size() == kBandMessageLength && package[0] == 0x00) {
+        if (package[1] == kTopBandNumber) {
             return PackageKind::Top;
         }
-        if (package[1] == 0x01) {
+        if (package[1] == kBottomBandNumber) {
             return PackageKind::Bottom;
         }
     }

@@ -114,7 +114,7 @@ std::optional<QString> readOptions(const QCommandLineParser& parser, SimulatorOp
     }
     if (parser.isSet(QStringLiteral("ack"))) {
         const auto bytes = parseHex(parser.value(QStringLiteral("ack")).toStdString());
-        if (!bytes || bytes->size() > DeviceCore::kPackageSize) {
+        if (!bytes || bytes->size() > kDisplayFrameFormat.PackageSize) {
             return QStringLiteral("--ack needs hex bytes, such as 06 or \"4F A0\"");
         }
         options.answerPayload = *bytes;
