@@ -1,6 +1,6 @@
 #include "DevSimProcess.h"
 
-#include "E2ePaths.h"
+#include "BuildPaths.h"
 #include "Polling.h"
 
 #include <QFile>

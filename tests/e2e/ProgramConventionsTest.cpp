@@ -1,7 +1,7 @@
 // What lies around the window: the command line, the exit codes, start-up errors, the settings
 // file and the end by a signal - all on the real program.
 
-#include "E2ePaths.h"
+#include "BuildPaths.h"
 #include "EndToEndTest.h"
 #include "LineSettings.h"
 #include "Polling.h"

@@ -1,6 +1,6 @@
 #include "ProgramUnderTest.h"
 
-#include "E2ePaths.h"
+#include "BuildPaths.h"
 #include "Polling.h"
 #include "XvfbSession.h"
 

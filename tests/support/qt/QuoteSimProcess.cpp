@@ -1,18 +1,12 @@
 #include "QuoteSimProcess.h"
 
+#include "BuildPaths.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTest>
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -31,7 +25,7 @@ QuoteSimProcess::~QuoteSimProcess() {
 }
 
 QString QuoteSimProcess::executable() {
-    return QStringLiteral(TICKERLUM_BINARY_DIR "/tickerlum-quotesim");
+    return binaryPath(QStringLiteral("tickerlum-quotesim"));
 }
 
 bool QuoteSimProcess::fail(const QString& error) {
@@ -45,31 +39,11 @@ bool QuoteSimProcess::start(const QStringList& extraArgs, quint16 port) {
     m_error.clear();
     if (!m_logDir.isValid())
         return fail(QStringLiteral("no temporary folder for the request log"));
-    const QByteArray program = executable().toLocal8Bit();
-    std::vector<QByteArray> args = {program, "--port", QByteArray::number(port), "--log-requests"};
-    for (const QString& arg : extraArgs)
-        args.push_back(arg.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const QByteArray out = outPath(m_logDir).toLocal8Bit();
-    const QByteArray log = logPath(m_logDir).toLocal8Bit();
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.constData(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.constData(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int spawned =
-        posix_spawn(&m_pid, program.constData(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        m_pid = -1;
-        return fail(QString::fromLocal8Bit(program) + QStringLiteral(": ") +
-                    QString::fromLocal8Bit(strerror(spawned)));
-    }
+    QStringList args = {QStringLiteral("--port"), QString::number(port),
+                        QStringLiteral("--log-requests")};
+    m_process.setOutputFiles(outPath(m_logDir), logPath(m_logDir));
+    if (!m_process.start(executable(), args + extraArgs))
+        return fail(m_process.errorString());
     // Its first line names the port.
     QByteArray line;
     const QDeadlineTimer deadline(10000);
@@ -90,19 +64,7 @@ bool QuoteSimProcess::start(const QStringList& extraArgs, quint16 port) {
 }
 
 void QuoteSimProcess::stop() {
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
-        const QDeadlineTimer deadline(5000);
-        while (::waitpid(m_pid, nullptr, WNOHANG) == 0) {
-            if (deadline.hasExpired()) {
-                ::kill(m_pid, SIGKILL);
-                ::waitpid(m_pid, nullptr, 0);
-                break;
-            }
-            ::usleep(5000);
-        }
-    }
-    m_pid = -1;
+    m_process.stop();
     m_port = 0;
 }
 

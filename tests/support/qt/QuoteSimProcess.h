@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChildProcess.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -7,15 +9,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <chrono>
-#include <sys/types.h>
 
 // Runs build/tickerlum-quotesim as a child process on a free port of 127.0.0.1, with its request
 // log going to a file that requestLog() reads. Stops it in the destructor. GUI-thread object.
-//
-// The child is started with posix_spawn rather than QProcess: Qt 6.4's QProcess starts children
-// with clone(CLONE_VM | CLONE_VFORK), the child then runs ThreadSanitizer's interceptors on the
-// parent's thread state, and afterwards TSan misses the parent thread's locks and reports races
-// in correct code. Tests that start the simulator run under TSan too.
 class QuoteSimProcess {
 public:
     QuoteSimProcess() = default;
@@ -50,7 +46,7 @@ private:
     bool fail(const QString& error);
 
     QTemporaryDir m_logDir;
-    pid_t m_pid = -1;
+    ChildProcess m_process{QStringLiteral("tickerlum-quotesim")};
     quint16 m_port = 0;
     QString m_error;
 };
