@@ -5,9 +5,9 @@
 
 #include "LabelButton.h"
 #include "LabeledEdit.h"
-#include "PtyDevice.h"
 #include "QuoteSimProcess.h"
 #include "RadioGroup.h"
+#include "ScriptedDevice.h"
 #include "WindowFixture.h"
 
 #include <QJsonObject>
@@ -80,14 +80,7 @@ protected:
         return deviceTexts();
     }
     // Text messages the device received so far, in order.
-    std::vector<QByteArray> deviceTexts() const {
-        std::vector<QByteArray> texts;
-        for (const PtyDevice::Package& package : device.packages())
-            if (package.received.kind == PackageKind::Text)
-                texts.emplace_back(reinterpret_cast<const char*>(package.received.bytes.data()),
-                                   qsizetype(package.received.bytes.size()));
-        return texts;
-    }
+    std::vector<QByteArray> deviceTexts() const { return device.texts(); }
     // Stock keys of the refreshes, in order.
     QStringList refreshedKeys() const {
         QStringList keys;
@@ -103,6 +96,6 @@ protected:
     }
 
     QuoteSimProcess sim;
-    PtyDevice device;
+    ScriptedDevice device;
     int requestsBefore = 0;
 };

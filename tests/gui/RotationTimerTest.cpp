@@ -38,7 +38,7 @@ protected:
         ASSERT_EQ(packages.size(), 3 * deviceTexts().size());
         const PackageKind order[] = {PackageKind::Text, PackageKind::Top, PackageKind::Bottom};
         for (size_t i = 0; i < packages.size(); ++i)
-            EXPECT_EQ(packages[i].received.kind, order[i % 3]) << "package " << i;
+            EXPECT_EQ(packages[i].kind, order[i % 3]) << "package " << i;
     }
 };
 

@@ -3,7 +3,8 @@
 
 #include "CommSettingsDialog.h"
 #include "LabelButton.h"
-#include "PtyDevice.h"
+#include "ScriptedDevice.h"
+#include "SettingsDialogWatch.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>
@@ -11,7 +12,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <functional>
 
 namespace {
 
@@ -19,20 +19,6 @@ const QByteArray kRotationText = "13#Prev: 10.25#Open: 10.38#PCT : 1.26 %#";
 
 std::vector<uint8_t> bandOf(const std::array<uint8_t, 100>& band, int32_t length) {
     return {band.begin(), band.begin() + length};
-}
-
-// Runs action on the serial settings dialog as soon as it is up (it is modal).
-void whenSettingsDialogOpens(std::function<void(CommSettingsDialog*)> action) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        auto* dialog = qobject_cast<CommSettingsDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(dialog);
-    });
-    poll->start(10);
 }
 
 class SerialWindowTest : public WindowFixture {
@@ -64,7 +50,7 @@ protected:
         QObject::disconnect(connection);
     }
 
-    PtyDevice device;
+    ScriptedDevice device;
 };
 
 TEST_F(SerialWindowTest, ComOpensThePortAndPutsTheNameOnTheDevice) {
@@ -93,8 +79,8 @@ TEST_F(SerialWindowTest, ComOpensThePortAndPutsTheNameOnTheDevice) {
         const auto payloads = device.payloads();
         EXPECT_EQ(std::vector(payloads.begin() + first, payloads.end()),
                   std::vector<std::vector<uint8_t>>({top, bottom, top, bottom}));
-        EXPECT_EQ(device.packages()[first].received.kind, PackageKind::Top);
-        EXPECT_EQ(device.packages()[first + 1].received.kind, PackageKind::Bottom);
+        EXPECT_EQ(device.packages()[first].kind, PackageKind::Top);
+        EXPECT_EQ(device.packages()[first + 1].kind, PackageKind::Bottom);
     }
     // The device now shows "Tickerlum": some of its pixels are lit.
     bool lit = false;
@@ -125,7 +111,7 @@ TEST_F(SerialWindowTest, TheSequenceSendsOneMessagePerAnswer) {
 
     for (size_t step = 0; step < expected.size(); ++step) {
         ASSERT_TRUE(device.waitForPackages(step + 1)) << step;
-        EXPECT_EQ(device.packages()[step].received.bytes, expected[step]) << step;
+        EXPECT_EQ(device.packages()[step].bytes, expected[step]) << step;
         if (step + 1 < expected.size()) {
             // Without an answer the stepper keeps waiting.
             letTheStepperTick();
@@ -150,8 +136,8 @@ TEST_F(SerialWindowTest, SendWritesBothBandsBackToBack) {
 
     form->Button2Click(form->Button2);
     ASSERT_TRUE(device.waitForPackages(before + 2));
-    EXPECT_EQ(device.packages()[before].received.bytes, bandOf(topBand, topBandLength));
-    EXPECT_EQ(device.packages()[before + 1].received.bytes, bandOf(bottomBand, bottomBandLength));
+    EXPECT_EQ(device.packages()[before].bytes, bandOf(topBand, topBandLength));
+    EXPECT_EQ(device.packages()[before + 1].bytes, bandOf(bottomBand, bottomBandLength));
     EXPECT_FALSE(form->Timer2->isActive()); // outside the sequence
 }
 
@@ -160,8 +146,8 @@ TEST_F(SerialWindowTest, ReceivedPackagesAreLoggedWhole) {
     std::vector<uint8_t> answer(4096);
     for (size_t i = 0; i < answer.size(); ++i)
         answer[i] = static_cast<uint8_t>(i);
-    device.send(answer);
-    device.send(std::vector<uint8_t>{0x06, 0x4F, 0xA0});
+    device.sendPackage(answer);
+    device.sendPackage(std::vector<uint8_t>{0x06, 0x4F, 0xA0});
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->Memo1->blockCount() >= 2; }, 5000));
 
     const QStringList lines = form->Memo1->toPlainText().split('\n');
@@ -241,7 +227,7 @@ TEST_F(MissingPortTest, OpenButtonGivesUpOrOpensAnotherPort) {
     EXPECT_EQ(form->Button1->text(), "打开串口");
 
     // OK with a port that exists opens it; "COM" keeps its colour and nothing is sent.
-    PtyDevice device;
+    ScriptedDevice device;
     qputenv("TICKERLUM_COM9", QByteArray::fromStdString(device.ptyPath()));
     boxes.clear();
     whenSettingsDialogOpens([&](CommSettingsDialog* dialog) {

@@ -6,8 +6,8 @@
 #include "CommSettingsDialog.h"
 #include "LabelButton.h"
 #include "ReliabilityFixture.h"
+#include "SettingsDialogWatch.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -86,20 +86,6 @@ const DeviceBehaviour kBehaviours[] = {
 
 std::string behaviourName(const ::testing::TestParamInfo<DeviceBehaviour>& info) {
     return info.param.name;
-}
-
-// Runs action on the serial settings dialog as soon as it is up (it is modal).
-void whenSettingsDialogOpens(std::function<void(CommSettingsDialog*)> action) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        auto* dialog = qobject_cast<CommSettingsDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(dialog);
-    });
-    poll->start(10);
 }
 
 // CPU time of this process, all its threads, in seconds.

@@ -110,14 +110,7 @@ int ReliabilityFixture::rowCount() const {
 }
 
 std::vector<QByteArray> ReliabilityFixture::deviceTexts() const {
-    std::vector<QByteArray> texts;
-    if (!device)
-        return texts;
-    for (const ReceivedPackage& package : device->packages())
-        if (package.kind == PackageKind::Text)
-            texts.emplace_back(reinterpret_cast<const char*>(package.bytes.data()),
-                               qsizetype(package.bytes.size()));
-    return texts;
+    return device ? device->texts() : std::vector<QByteArray>();
 }
 
 int ReliabilityFixture::requestsFor(const QString& key, int first) const {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ScriptedDevice.h"
 #include "QuoteSimProcess.h"
+#include "ScriptedDevice.h"
 #include "WindowFixture.h"
 
 #include <QStringList>
