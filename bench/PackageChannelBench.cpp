@@ -16,10 +16,8 @@
 // in read() on the master, which answers each 4096 bytes (or each latency probe) with 8 bytes the
 // same way; a thread on the slave takes the answers.
 
+#include "ChannelEnd.h"
 #include "DisplayProtocol.h"
-#include "EComm32Error.h"
-#include "TComm32.h"
-#include "TCommPackage.h"
 
 #include <algorithm>
 #include <atomic>
@@ -115,30 +113,6 @@ struct Progress {
         std::lock_guard lock(mutex);
         return read(*this);
     }
-};
-
-// One engine with its channel, set up as the program sets it.
-struct ChannelEnd {
-    TComm32 comm;
-    TCommPackage channel{&comm};
-
-    ChannelEnd() {
-        channel.fSetPkgType(kDisplayPackageType);
-        channel.fSetFrameHead(kDisplayFrameFormat.FrameHead);
-        channel.fSetFrameTail(kDisplayFrameFormat.FrameTail);
-        channel.fSetFrameCtrl(kDisplayFrameFormat.FrameCtrl);
-        channel.fSetPkgSz(kBigPackage);
-    }
-    ~ChannelEnd() {
-        try {
-            comm.Close();
-        } catch (const EComm32Error&) {
-            // A thread that did not end in time finishes on its own.
-        }
-        channel.fSetActive(false);
-    }
-    ChannelEnd(const ChannelEnd&) = delete;
-    ChannelEnd& operator=(const ChannelEnd&) = delete;
 };
 
 // Sender on the slave, answerer on the master, both channels on.

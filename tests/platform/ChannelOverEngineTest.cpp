@@ -4,11 +4,9 @@
 // buffer, and the far end answers from its own notices: none of that may lose, reorder or
 // split a package that the sender's queue took.
 
+#include "ChannelEnd.h"
 #include "DisplayProtocol.h"
-#include "EComm32Error.h"
 #include "PtyPair.h"
-#include "TComm32.h"
-#include "TCommPackage.h"
 #include "WaitUntil.h"
 
 #include <chrono>
@@ -25,26 +23,6 @@ using namespace std::chrono_literals;
 using Bytes = PtyPair::Bytes;
 
 constexpr unsigned long kPackageSize = kDisplayFrameFormat.PackageSize;
-
-struct ChannelEnd {
-    TComm32 comm;
-    TCommPackage channel{&comm};
-
-    ChannelEnd() {
-        channel.fSetPkgType(kDisplayPackageType);
-        channel.fSetFrameHead(kDisplayFrameFormat.FrameHead);
-        channel.fSetFrameTail(kDisplayFrameFormat.FrameTail);
-        channel.fSetFrameCtrl(kDisplayFrameFormat.FrameCtrl);
-        channel.fSetPkgSz(kPackageSize);
-    }
-    ~ChannelEnd() {
-        try {
-            comm.Close();
-        } catch (const EComm32Error&) {
-        }
-        channel.fSetActive(false);
-    }
-};
 
 // Packages of every size up to the largest, with the frame marks among their bytes.
 std::vector<Bytes> packages(int count) {
