@@ -1,11 +1,10 @@
 # Shared build rules of the project's targets.
 
-# Adds each folder that already has a CMakeLists.txt.
+# Adds each folder, given from the project's root, with its build output at the same place
+# under the build folder. A folder that is missing or has no CMakeLists.txt fails the configure.
 function(tickerlum_add_subdirectories)
     foreach(dir IN LISTS ARGN)
-        if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-            add_subdirectory(${PROJECT_SOURCE_DIR}/${dir} ${PROJECT_BINARY_DIR}/${dir})
-        endif()
+        add_subdirectory(${PROJECT_SOURCE_DIR}/${dir} ${PROJECT_BINARY_DIR}/${dir})
     endforeach()
 endfunction()
 
