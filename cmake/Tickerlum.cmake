@@ -8,9 +8,13 @@ function(tickerlum_add_subdirectories)
     endforeach()
 endfunction()
 
-# Our own code builds without warnings at these levels.
+# Our own code builds without warnings at these levels; with TICKERLUM_WERROR a warning fails
+# the build.
 function(tickerlum_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    if(TICKERLUM_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
 endfunction()
 
 function(tickerlum_apply_sanitizers)
