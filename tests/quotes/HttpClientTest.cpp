@@ -122,7 +122,7 @@ TEST(HttpClient, BodyUpToTheLimitIsReadWhole) {
     ASSERT_TRUE(sim.start({"--fault", "huge:1048576@sh600010", "--fault", "huge:1048577@sh600000"}))
         << sim.errorString().toStdString();
     HttpClient client;
-    EXPECT_EQ(client.get(quoteUrl(sim, "sh600010")).size(), HttpClient::maxBodySize);
+    EXPECT_EQ(client.get(quoteUrl(sim, "sh600010")).size(), HttpClient::kMaxBodySize);
     EXPECT_NE(errorOf(client, quoteUrl(sim, "sh600000")).find("larger than"), std::string::npos);
 }
 

@@ -42,19 +42,19 @@ HttpClient::HttpClient(QObject* parent) : QObject(parent) {}
 QNetworkAccessManager& HttpClient::manager() {
     // Made at the first request: the network stack costs memory and start-up time that a session
     // without quotes never needs.
-    if (!m_manager) {
-        m_manager = new QNetworkAccessManager(this);
-        m_manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-        m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        m_manager->setCookieJar(new QNetworkCookieJar(m_manager));
+    if (!manager_) {
+        manager_ = new QNetworkAccessManager(this);
+        manager_->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        manager_->setCookieJar(new QNetworkCookieJar(manager_));
     }
-    return *m_manager;
+    return *manager_;
 }
 
 QByteArray HttpClient::get(const QUrl& url) {
-    ++m_waiting;
+    ++waiting_;
     const auto done = qScopeGuard([this] {
-        if (--m_waiting == 0)
+        if (--waiting_ == 0)
             emit idle();
     });
     // The box shows only the reason; the log keeps every failure with its URL.
@@ -81,7 +81,7 @@ QByteArray HttpClient::fetch(const QUrl& url) {
     QPointer<QNetworkReply> reply = manager().get(request);
     ReplyReleaser releaser{reply};
     // Qt stops reading from the socket once this much waits, so a huge body cannot fill memory.
-    reply->setReadBufferSize(maxBodySize + 1);
+    reply->setReadBufferSize(kMaxBodySize + 1);
 
     bool tooLarge = false;
     bool timedOut = false;
@@ -94,13 +94,13 @@ QByteArray HttpClient::fetch(const QUrl& url) {
     });
     // An answer that came in time but waits for a get() nested above this one is not late.
     connect(reply, &QNetworkReply::finished, &deadline, &QTimer::stop);
-    deadline.start(m_timeout);
+    deadline.start(timeout_);
 
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
     connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        if (reply->bytesAvailable() > maxBodySize) {
+        if (reply->bytesAvailable() > kMaxBodySize) {
             tooLarge = true;
             reply->abort();
         }
@@ -112,10 +112,10 @@ QByteArray HttpClient::fetch(const QUrl& url) {
         throw HttpError("The request to " + url.toString().toStdString() + " was cancelled");
     if (timedOut)
         throw HttpError("No answer from " + url.toString().toStdString() + " within " +
-                        durationText(m_timeout));
+                        durationText(timeout_));
     if (tooLarge)
         throw HttpError("The answer from " + url.toString().toStdString() + " is larger than " +
-                        std::to_string(maxBodySize) + " bytes");
+                        std::to_string(kMaxBodySize) + " bytes");
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 0 && (status < 200 || status > 299))
         throw statusError(*reply, status);

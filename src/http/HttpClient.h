@@ -22,8 +22,8 @@ class HttpClient : public QObject {
     Q_OBJECT
 public:
     // An answer is a few hundred bytes; anything near this is not a quote.
-    static constexpr qint64 maxBodySize = 1024 * 1024;
-    static constexpr std::chrono::milliseconds defaultTimeout = std::chrono::seconds(15);
+    static constexpr qint64 kMaxBodySize = 1024 * 1024;
+    static constexpr std::chrono::milliseconds kDefaultTimeout = std::chrono::seconds(15);
 
     explicit HttpClient(QObject* parent = nullptr);
 
@@ -35,11 +35,11 @@ public:
     QByteArray get(const QUrl& url);
 
     // Time from the start of a request to its end, answer and body included.
-    std::chrono::milliseconds timeout() const { return m_timeout; }
-    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    std::chrono::milliseconds timeout() const { return timeout_; }
+    void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
 
     // Requests whose get() has not returned yet, nested ones included.
-    int waiting() const { return m_waiting; }
+    int waiting() const { return waiting_; }
 
 signals:
     // The last get() under way has returned; waiting() is 0.
@@ -49,7 +49,7 @@ private:
     QByteArray fetch(const QUrl& url);
     QNetworkAccessManager& manager();
 
-    QNetworkAccessManager* m_manager = nullptr;
-    std::chrono::milliseconds m_timeout = defaultTimeout;
-    int m_waiting = 0;
+    QNetworkAccessManager* manager_ = nullptr;
+    std::chrono::milliseconds timeout_ = kDefaultTimeout;
+    int waiting_ = 0;
 };
