@@ -4,6 +4,7 @@
 #include "EComm32Error.h"
 #include "TCommPackage.h"
 
+#include <QMetaMethod>
 #include <QMetaObject>
 
 TZvCommDevice::TZvCommDevice(QObject* parent) : QObject(parent) {
@@ -165,8 +166,15 @@ void TZvCommDevice::PurgeWrite(bool Abort) {
         _Comm.PurgeWrite(Abort);
 }
 
+// Both notices come from the serial threads, many a second while the line is busy: one that
+// nobody listens to is not posted to the window's thread only to be dropped there. Asking is
+// safe from any thread, and whoever connects later hears every notice from then on.
+template <typename Signal> bool TZvCommDevice::heard(Signal signal) const {
+    return isSignalConnected(QMetaMethod::fromSignal(signal));
+}
+
 void TZvCommDevice::deliverPackageNotice(int notifyType) {
-    if (_Destroying)
+    if (_Destroying || !heard(&TZvCommDevice::OnPackage))
         return;
     if (!_SyncEvents) {
         emit OnPackage(this, notifyType);
@@ -183,6 +191,8 @@ void TZvCommDevice::deliverCommNotice(int notifyType) {
         // The port's threads cannot be joined from the reader thread that reports this.
         QMetaObject::invokeMethod(this, &TZvCommDevice::closeLostPort, Qt::QueuedConnection);
     }
+    if (!heard(&TZvCommDevice::OnCommNotify))
+        return;
     if (!_SyncEvents) {
         emit OnCommNotify(this, notifyType);
         return;

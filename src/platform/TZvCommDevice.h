@@ -110,6 +110,7 @@ signals:
 private:
     void deliverPackageNotice(int notifyType);
     void deliverCommNotice(int notifyType);
+    template <typename Signal> bool heard(Signal signal) const; // someone listens to signal
     void closeLostPort();
 
     TComm32 _Comm;

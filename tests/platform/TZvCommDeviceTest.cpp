@@ -426,6 +426,40 @@ TEST_F(TZvCommDeviceTest, NoticesReachTheOwnerOnItsThread) {
     EXPECT_EQ(count(packageNotices, EV_MODEMCHANGE), 1);
 }
 
+// Counts the calls posted to an object: what a notice for the owner's thread costs.
+class PostedCalls : public QObject {
+public:
+    explicit PostedCalls(QObject* target) { target->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MetaCall)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(TZvCommDeviceTest, NoticesNobodyListensToAreNotPostedAndALateListenerHearsTheNext) {
+    QObject::disconnect(&device, nullptr, nullptr, nullptr);
+    PostedCalls posted(&device);
+    device.fSetActive(true);
+    const Bytes first = frame(Bytes{1});
+    ASSERT_TRUE(pty.writeMaster(first));
+    ASSERT_TRUE(waitUntil([&] { return device.comm().receivedBytes() >= first.size(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(posted.count, 0);
+
+    int heard = 0;
+    QObject::connect(&device, &TZvCommDevice::OnPackage, [&heard](TZvCommDevice*, int mask) {
+        if ((mask & EV_RXCHAR) != 0)
+            ++heard;
+    });
+    ASSERT_TRUE(pty.writeMaster(frame(Bytes{2})));
+    EXPECT_TRUE(waitFor([&] { return heard >= 1; }));
+    EXPECT_GE(posted.count, 1);
+}
+
 TEST_F(TZvCommDeviceTest, WithoutSyncEventsNoticesComeFromTheNotifyingThread) {
     // The fixture's recorders are not made for other threads.
     QObject::disconnect(&device, nullptr, nullptr, nullptr);
