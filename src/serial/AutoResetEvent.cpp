@@ -2,21 +2,21 @@
 
 void AutoResetEvent::signal() {
     {
-        std::lock_guard lock(_mutex);
-        _set = true;
+        std::lock_guard lock(mutex_);
+        set_ = true;
     }
-    _signalled.notify_one();
+    signalled_.notify_one();
 }
 
 void AutoResetEvent::wait() {
-    std::unique_lock lock(_mutex);
-    _signalled.wait(lock, [this] { return _set; });
-    _set = false;
+    std::unique_lock lock(mutex_);
+    signalled_.wait(lock, [this] { return set_; });
+    set_ = false;
 }
 
 bool AutoResetEvent::waitFor(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(_mutex);
-    const bool got = _signalled.wait_for(lock, timeout, [this] { return _set; });
-    _set = false;
+    std::unique_lock lock(mutex_);
+    const bool got = signalled_.wait_for(lock, timeout, [this] { return set_; });
+    set_ = false;
     return got;
 }

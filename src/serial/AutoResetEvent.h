@@ -19,7 +19,7 @@ public:
     bool waitFor(std::chrono::milliseconds timeout);
 
 private:
-    std::mutex _mutex;
-    std::condition_variable _signalled;
-    bool _set = false;
+    std::mutex mutex_;
+    std::condition_variable signalled_;
+    bool set_ = false;
 };

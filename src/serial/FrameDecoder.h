@@ -24,7 +24,7 @@ public:
     // caller's. Clears the state.
     void attach(TCommPackageHead* rxPackage, std::uint32_t capacity) noexcept {
         _RxPackage = rxPackage;
-        _capacity = capacity;
+        capacity_ = capacity;
         reset();
     }
 
@@ -46,14 +46,14 @@ public:
         std::uint32_t length = _RxPackage->Length;
         unsigned char* data = _RxPackage->Data();
         const auto store = [&](unsigned char b) {
-            if (length < _capacity)
+            if (length < capacity_)
                 data[length++] = b;
         };
         for (std::size_t i = 0; i < count;) {
             std::size_t end = i + 1;
             // Inside a frame, ordinary bytes up to the first mark of the next eight are stored
             // at once (there is room for all eight); the marks are read afresh each time.
-            if (_InFrame && !_CtrlPending && count - i >= 8 && _capacity - length >= 8) {
+            if (_InFrame && !_CtrlPending && count - i >= 8 && capacity_ - length >= 8) {
                 const std::uint64_t w = wordscan::load(bytes + i);
                 const unsigned run =
                     wordscan::firstMark(w, marks.head(), marks.tail(), marks.ctrl());
@@ -99,5 +99,5 @@ private:
     bool _InFrame = false;
     bool _CtrlPending = false;
     TCommPackageHead* _RxPackage = nullptr;
-    std::uint32_t _capacity = 0;
+    std::uint32_t capacity_ = 0;
 };

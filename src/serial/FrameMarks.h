@@ -11,19 +11,19 @@ class FrameMarks {
 public:
     FrameMarks() = default;
     FrameMarks(unsigned char head, unsigned char tail, unsigned char ctrl)
-        : _head(head), _tail(tail), _ctrl(ctrl) {}
+        : head_(head), tail_(tail), ctrl_(ctrl) {}
     explicit FrameMarks(const FrameFormat& format)
         : FrameMarks(format.FrameHead, format.FrameTail, format.FrameCtrl) {}
 
-    unsigned char head() const noexcept { return _head.load(std::memory_order_relaxed); }
-    unsigned char tail() const noexcept { return _tail.load(std::memory_order_relaxed); }
-    unsigned char ctrl() const noexcept { return _ctrl.load(std::memory_order_relaxed); }
-    void setHead(unsigned char v) noexcept { _head.store(v, std::memory_order_relaxed); }
-    void setTail(unsigned char v) noexcept { _tail.store(v, std::memory_order_relaxed); }
-    void setCtrl(unsigned char v) noexcept { _ctrl.store(v, std::memory_order_relaxed); }
+    unsigned char head() const noexcept { return head_.load(std::memory_order_relaxed); }
+    unsigned char tail() const noexcept { return tail_.load(std::memory_order_relaxed); }
+    unsigned char ctrl() const noexcept { return ctrl_.load(std::memory_order_relaxed); }
+    void setHead(unsigned char v) noexcept { head_.store(v, std::memory_order_relaxed); }
+    void setTail(unsigned char v) noexcept { tail_.store(v, std::memory_order_relaxed); }
+    void setCtrl(unsigned char v) noexcept { ctrl_.store(v, std::memory_order_relaxed); }
 
 private:
-    std::atomic<unsigned char> _head{kDefaultFrameFormat.FrameHead};
-    std::atomic<unsigned char> _tail{kDefaultFrameFormat.FrameTail};
-    std::atomic<unsigned char> _ctrl{kDefaultFrameFormat.FrameCtrl};
+    std::atomic<unsigned char> head_{kDefaultFrameFormat.FrameHead};
+    std::atomic<unsigned char> tail_{kDefaultFrameFormat.FrameTail};
+    std::atomic<unsigned char> ctrl_{kDefaultFrameFormat.FrameCtrl};
 };

@@ -12,12 +12,12 @@ public:
     // Throws std::bad_alloc when the storage cannot be had.
     explicit PackageBuffer(std::size_t capacity);
 
-    TCommPackageHead* get() const noexcept { return _head; }
-    TCommPackageHead* operator->() const noexcept { return _head; }
-    std::size_t capacity() const noexcept { return _capacity; }
+    TCommPackageHead* get() const noexcept { return head_; }
+    TCommPackageHead* operator->() const noexcept { return head_; }
+    std::size_t capacity() const noexcept { return capacity_; }
 
 private:
-    std::unique_ptr<unsigned char[]> _storage;
-    TCommPackageHead* _head = nullptr;
-    std::size_t _capacity = 0;
+    std::unique_ptr<unsigned char[]> storage_;
+    TCommPackageHead* head_ = nullptr;
+    std::size_t capacity_ = 0;
 };
