@@ -58,14 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const QList<QByteArray> all = nonEmptyPieces(pieces[1], ',');
-    const qsizetype kept = std::min<qsizetype>(all.size(), QuoteFields::slotCount);
+    const qsizetype kept = std::min<qsizetype>(all.size(), QuoteFields::kSlotCount);
     if (fields.n != kept)
         fail("field count");
-    for (int i = 0; i < QuoteFields::slotCount; ++i)
+    for (int i = 0; i < QuoteFields::kSlotCount; ++i)
         if (fields.slot[size_t(i)] != (i < kept ? all[i] : QByteArray()))
             fail("field text");
     const bool dated =
-        all.size() <= QuoteFields::slotCount && all.size() >= 2 && modelDate(all[all.size() - 2]);
+        all.size() <= QuoteFields::kSlotCount && all.size() >= 2 && modelDate(all[all.size() - 2]);
     if (outcome != (dated ? QuoteOutcome::Fields : QuoteOutcome::NoCurrentDate))
         fail("date check");
 

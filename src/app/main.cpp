@@ -271,7 +271,7 @@ void TForm2::Label1Click(QObject*) {
 
 QuoteOutcome TForm2::addStockRow(const QByteArray& key) {
     QuoteFields fields;
-    const QuoteOutcome outcome = fetchQuote(IdHTTP1, quoteBase_, key, addMinimumLength, fields,
+    const QuoteOutcome outcome = fetchQuote(IdHTTP1, quoteBase_, key, kAddMinimumLength, fields,
                                             [this](const QString& text) { setStatusText(text); });
     if (outcome != QuoteOutcome::Fields)
         return outcome;
@@ -338,7 +338,7 @@ void TForm2::Timer3Timer(QObject*) {
 
     QuoteFields fields;
     if (fetchQuote(IdHTTP1, quoteBase_, toGbk(cell(refreshed, StockColumn::Key)),
-                   rotationMinimumLength, fields,
+                   kRotationMinimumLength, fields,
                    [this](const QString& text) { setStatusText(text); }) != QuoteOutcome::Fields)
         return;
     // Name and price go in first: when the change cannot be worked out, the row shows the new

@@ -11,13 +11,13 @@ void packBand(const QImage& picture, int firstRow, int endRow, uint8_t bandNumbe
     band[1] = bandNumber;
     length = 2;
     // The last byte stays free for the zero that closes the message.
-    constexpr int32_t maxLength = kBandBufferSize - 1;
+    constexpr int32_t kMaxLength = kBandBufferSize - 1;
     for (int x = 0; x < picture.width(); ++x) {
         for (int y = firstRow; y < endRow; ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
             accumulator =
                 static_cast<uint8_t>((accumulator >> 1) | (isDarkPixel(row[x]) ? 0x80 : 0));
-            if ((y - 1) % 8 == 0 && length < maxLength) {
+            if ((y - 1) % 8 == 0 && length < kMaxLength) {
                 band[length++] = accumulator;
             }
         }

@@ -24,8 +24,8 @@ std::pair<QString, unsigned long> nameSortKey(const QString& name) {
 
 // The k of ttyS<k>, or -1.
 int serialIndex(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^ttyS(0|[1-9][0-9]{0,2})$"));
-    const QRegularExpressionMatch match = pattern.match(name);
+    static const QRegularExpression kSerialName(QStringLiteral("^ttyS(0|[1-9][0-9]{0,2})$"));
+    const QRegularExpressionMatch match = kSerialName.match(name);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 

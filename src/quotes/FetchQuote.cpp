@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int maxAttempts = 5;
+constexpr int kMaxAttempts = 5;
 
 } // namespace
 
@@ -16,7 +16,7 @@ QuoteOutcome fetchQuote(HttpClient& client, const QUrl& base, const QByteArray& 
     fields.clear();
     setStatusText(QStringLiteral("正在获取数据"));
     const QUrl url = quoteRequestUrl(base, stockKey);
-    for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         const QuoteOutcome outcome = parseQuoteAnswer(client.get(url), minimumLength, fields);
         if (outcome != QuoteOutcome::NoCurrentDate)
             return outcome;

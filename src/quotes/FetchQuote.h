@@ -10,8 +10,8 @@
 
 class HttpClient;
 
-inline constexpr int addMinimumLength = 10;
-inline constexpr int rotationMinimumLength = 20;
+inline constexpr int kAddMinimumLength = 10;
+inline constexpr int kRotationMinimumLength = 20;
 
 // Asks the quote service at base for stockKey's quote and reads the answer into fields (cleared
 // first). Sets the status text "正在获取数据" at the start and "获取数据错误，请检查网络并重试"

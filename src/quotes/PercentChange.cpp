@@ -58,8 +58,8 @@ QByteArrayView trimBlanks(QByteArrayView text) {
 }
 
 locale_t cLocale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    return locale;
+    static const locale_t kCLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return kCLocale;
 }
 
 long double toExtended(QByteArrayView text) {
@@ -80,7 +80,7 @@ long double toExtended(QByteArrayView text) {
 } // namespace
 
 FigureError::FigureError(Kind kind, const std::string& what)
-    : std::runtime_error(what), m_kind(kind) {}
+    : std::runtime_error(what), kind_(kind) {}
 
 QString formatPercentChange(QByteArrayView current, QByteArrayView previous) {
     const long double c = toExtended(current);

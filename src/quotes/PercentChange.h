@@ -15,10 +15,10 @@ public:
     };
 
     FigureError(Kind kind, const std::string& what);
-    Kind kind() const { return m_kind; }
+    Kind kind() const { return kind_; }
 
 private:
-    Kind m_kind;
+    Kind kind_;
 };
 
 // The change from previous to current in per cent, truncated toward zero to hundredths, as text

@@ -1,8 +1,8 @@
 #include "QuoteFields.h"
 
 const QByteArray& QuoteFields::at(int i) const {
-    static const QByteArray empty;
-    return i >= 0 && i < n ? slot[size_t(i)] : empty;
+    static const QByteArray kEmpty;
+    return i >= 0 && i < n ? slot[size_t(i)] : kEmpty;
 }
 
 void QuoteFields::clear() {

@@ -12,10 +12,10 @@ enum QuoteField : int {
 
 // The comma-separated fields of one quote answer, as 8-bit GBK text.
 struct QuoteFields {
-    static constexpr int slotCount = 35;
+    static constexpr int kSlotCount = 35;
 
-    std::array<QByteArray, slotCount> slot;
-    int n = 0; // fields found, never more than slotCount
+    std::array<QByteArray, kSlotCount> slot;
+    int n = 0; // fields found, never more than kSlotCount
 
     // Field i, or empty text for a slot the answer did not fill and for any i outside the slots.
     const QByteArray& at(int i) const;

@@ -35,11 +35,12 @@ bool isDigit(char c) {
 } // namespace
 
 bool beginsWithDate(QByteArrayView text) {
-    static constexpr char pattern[] = "dddd-dd-dd";
-    if (text.size() < qsizetype(sizeof pattern - 1))
+    static constexpr char kDatePattern[] = "dddd-dd-dd";
+    if (text.size() < qsizetype(sizeof kDatePattern - 1))
         return false;
-    for (size_t i = 0; i + 1 < sizeof pattern; ++i) {
-        const bool ok = pattern[i] == 'd' ? isDigit(text[qsizetype(i)]) : text[qsizetype(i)] == '-';
+    for (size_t i = 0; i + 1 < sizeof kDatePattern; ++i) {
+        const bool ok =
+            kDatePattern[i] == 'd' ? isDigit(text[qsizetype(i)]) : text[qsizetype(i)] == '-';
         if (!ok)
             return false;
     }
@@ -54,13 +55,13 @@ QuoteOutcome parseQuoteAnswer(QByteArrayView body, int minimumLength, QuoteField
 
     qsizetype count = 0;
     forEachPiece(quoted, ',', [&](QByteArrayView piece) {
-        if (count < QuoteFields::slotCount)
+        if (count < QuoteFields::kSlotCount)
             fields.slot[size_t(count)] = piece.toByteArray();
         ++count;
         return true;
     });
-    if (count > QuoteFields::slotCount) {
-        fields.n = QuoteFields::slotCount;
+    if (count > QuoteFields::kSlotCount) {
+        fields.n = QuoteFields::kSlotCount;
         return QuoteOutcome::NoCurrentDate;
     }
     fields.n = int(count);

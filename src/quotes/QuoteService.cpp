@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr char defaultBase[] = "http://127.0.0.1:18330/";
+constexpr char kDefaultBase[] = "http://127.0.0.1:18330/";
 
 } // namespace
 
@@ -20,7 +20,7 @@ QUrl parseQuoteBaseAddress(const QByteArray& text, const QString& source) {
     if (!usable)
         throw QuoteAddressError(
             QStringLiteral("%1 的值“%2”不能用：须为以“/”结尾的 http 或 https 绝对地址，例如 %3")
-                .arg(source, QString::fromUtf8(text), QLatin1String(defaultBase))
+                .arg(source, QString::fromUtf8(text), QLatin1String(kDefaultBase))
                 .toStdString());
     return url;
 }
@@ -33,7 +33,7 @@ QUrl quoteBaseAddress() {
         return parseQuoteBaseAddress(
             settings.quoteBase().toUtf8(),
             settings.describeKey(QStringLiteral("quotes"), QStringLiteral("base")));
-    return parseQuoteBaseAddress(defaultBase);
+    return parseQuoteBaseAddress(kDefaultBase);
 }
 
 QUrl quoteRequestUrl(const QUrl& base, const QByteArray& stockKey) {

@@ -9,12 +9,12 @@
 
 namespace {
 
-const QString fetching = QStringLiteral("正在获取数据");
-const QString noCurrentDate = QStringLiteral("获取数据错误，请检查网络并重试");
+const QString kFetching = QStringLiteral("正在获取数据");
+const QString kNoCurrentDate = QStringLiteral("获取数据错误，请检查网络并重试");
 
 class FetchQuoteTest : public testing::Test {
 protected:
-    QuoteOutcome fetch(const QByteArray& key, int minimumLength = addMinimumLength) {
+    QuoteOutcome fetch(const QByteArray& key, int minimumLength = kAddMinimumLength) {
         return fetchQuote(client, sim.baseUrl(), key, minimumLength, fields,
                           [this](const QString& text) { statusTexts << text; });
     }
@@ -28,13 +28,13 @@ protected:
 TEST_F(FetchQuoteTest, ReturnsTheFieldsOfACurrentAnswer) {
     ASSERT_TRUE(sim.start({"--quote", "sh600010=包钢股份,2.180,2.170"}))
         << sim.errorString().toStdString();
-    ASSERT_EQ(fetch("sh600010", rotationMinimumLength), QuoteOutcome::Fields);
+    ASSERT_EQ(fetch("sh600010", kRotationMinimumLength), QuoteOutcome::Fields);
     EXPECT_EQ(fromGbk(fields.at(0)), QStringLiteral("包钢股份"));
     EXPECT_EQ(fields.at(2), "2.180");
     EXPECT_EQ(fields.at(3), "2.170");
     EXPECT_EQ(fields.n, 32);
     EXPECT_EQ(formatPercentChange(fields.at(3), fields.at(2)), "-0.45");
-    EXPECT_EQ(statusTexts, QStringList{fetching});
+    EXPECT_EQ(statusTexts, QStringList{kFetching});
     EXPECT_EQ(sim.requestCount(), 1);
 }
 
@@ -63,51 +63,51 @@ TEST_P(FetchAnswers, EndWithOutcomeAfterRequests) {
     EXPECT_EQ(statusTexts, c.statusTexts);
 }
 
-const AnswerCase answerCases[] = {
-    {"current", {}, "sz000001", QuoteOutcome::Fields, 1, {fetching}},
-    {"unknownKey", {}, "sh999999", QuoteOutcome::TooShort, 1, {fetching}},
-    {"noQuotes", {"--fault", "no-quotes"}, "sh600010", QuoteOutcome::TooShort, 1, {fetching}},
+const AnswerCase kAnswerCases[] = {
+    {"current", {}, "sz000001", QuoteOutcome::Fields, 1, {kFetching}},
+    {"unknownKey", {}, "sh999999", QuoteOutcome::TooShort, 1, {kFetching}},
+    {"noQuotes", {"--fault", "no-quotes"}, "sh600010", QuoteOutcome::TooShort, 1, {kFetching}},
     {"badDate",
      {"--fault", "bad-date@sh600010"},
      "sh600010",
      QuoteOutcome::NoCurrentDate,
      5,
-     {fetching, noCurrentDate}},
+     {kFetching, kNoCurrentDate}},
     // Only the date's form is checked, not its age.
     {"oldDate",
      {"--fault", "old-date:2019-06-28"},
      "sh600010",
      QuoteOutcome::Fields,
      1,
-     {fetching}},
+     {kFetching}},
     {"extraField",
      {"--fault", "extra-field"},
      "sh600010",
      QuoteOutcome::NoCurrentDate,
      5,
-     {fetching, noCurrentDate}},
+     {kFetching, kNoCurrentDate}},
     {"fortyFields",
      {"--fault", "many-fields:40"},
      "sh600010",
      QuoteOutcome::NoCurrentDate,
      5,
-     {fetching, noCurrentDate}},
+     {kFetching, kNoCurrentDate}},
     {"badDateTwiceThenCurrent",
      {"--fault", "bad-date@sh600010#2"},
      "sh600010",
      QuoteOutcome::Fields,
      3,
-     {fetching}},
+     {kFetching}},
     {"badDateFourTimesThenCurrent",
      {"--fault", "bad-date#4"},
      "sh600010",
      QuoteOutcome::Fields,
      5,
-     {fetching}},
-    {"notGbkName", {"--fault", "bad-gbk"}, "sh600010", QuoteOutcome::Fields, 1, {fetching}},
+     {kFetching}},
+    {"notGbkName", {"--fault", "bad-gbk"}, "sh600010", QuoteOutcome::Fields, 1, {kFetching}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Simulator, FetchAnswers, testing::ValuesIn(answerCases),
+INSTANTIATE_TEST_SUITE_P(Simulator, FetchAnswers, testing::ValuesIn(kAnswerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
@@ -126,7 +126,7 @@ TEST_P(FetchErrors, LeaveWithoutAnotherAttempt) {
     EXPECT_THROW(fetch("sh600010"), HttpError);
     EXPECT_GE(sim.requestCount(), 1);
     EXPECT_LE(sim.requestCount(), GetParam().maxRequests);
-    EXPECT_EQ(statusTexts, QStringList{fetching});
+    EXPECT_EQ(statusTexts, QStringList{kFetching});
 }
 
 // A GET whose connection closes before any answer is sent once more by Qt itself, as HTTP/1.1
