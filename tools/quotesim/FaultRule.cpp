@@ -14,7 +14,7 @@ struct KindName {
 };
 
 using Kind = FaultRule::Kind;
-constexpr std::array kinds{
+constexpr std::array kKinds{
     KindName{Kind::Status, "status", KindName::Number, true},
     KindName{Kind::Delay, "delay", KindName::Number, true},
     KindName{Kind::Drop, "drop", KindName::None, false},
@@ -53,16 +53,16 @@ FaultRule FaultRule::parse(const QString& option) {
     FaultRule rule;
     QString rest = option;
     if (const qsizetype tilde = rest.lastIndexOf(QLatin1Char('~')); tilde >= 0) {
-        rule.m_skip = parseNumber(option, rest.mid(tilde + 1), 1, 1000000);
+        rule.skip_ = parseNumber(option, rest.mid(tilde + 1), 1, 1000000);
         rest.truncate(tilde);
     }
     if (const qsizetype hash = rest.lastIndexOf(QLatin1Char('#')); hash >= 0) {
-        rule.m_remaining = parseNumber(option, rest.mid(hash + 1), 1, 1000000);
+        rule.remaining_ = parseNumber(option, rest.mid(hash + 1), 1, 1000000);
         rest.truncate(hash);
     }
     if (const qsizetype at = rest.lastIndexOf(QLatin1Char('@')); at >= 0) {
-        rule.m_key = rest.mid(at + 1).toUtf8();
-        if (rule.m_key.isEmpty())
+        rule.key_ = rest.mid(at + 1).toUtf8();
+        if (rule.key_.isEmpty())
             throw badOption(option, QStringLiteral("the key after '@' is empty"));
         rest.truncate(at);
     }
@@ -70,42 +70,42 @@ FaultRule FaultRule::parse(const QString& option) {
     const QString name = colon < 0 ? rest : rest.left(colon);
     const QString argument = colon < 0 ? QString() : rest.mid(colon + 1);
 
-    const auto found = std::find_if(kinds.begin(), kinds.end(), [&](const KindName& k) {
+    const auto found = std::find_if(kKinds.begin(), kKinds.end(), [&](const KindName& k) {
         return name == QLatin1String(k.name);
     });
-    if (found == kinds.end())
+    if (found == kKinds.end())
         throw badOption(option, QStringLiteral("unknown kind '%1'").arg(name));
-    rule.m_kind = found->kind;
+    rule.kind_ = found->kind;
     if (colon < 0 && found->argumentRequired)
         throw badOption(option, QStringLiteral("%1 needs an argument").arg(name));
     if (colon >= 0 && found->argument == KindName::None)
         throw badOption(option, QStringLiteral("%1 takes no argument").arg(name));
 
-    switch (rule.m_kind) {
+    switch (rule.kind_) {
     case Kind::Status:
-        rule.m_number = parseNumber(option, argument, 100, 599);
+        rule.number_ = parseNumber(option, argument, 100, 599);
         break;
     case Kind::Delay:
-        rule.m_number = parseNumber(option, argument, 0, 3600000);
+        rule.number_ = parseNumber(option, argument, 0, 3600000);
         break;
     case Kind::Huge:
-        rule.m_number = colon < 0 ? 10 * 1024 * 1024 : parseNumber(option, argument, 1, 1 << 30);
+        rule.number_ = colon < 0 ? 10 * 1024 * 1024 : parseNumber(option, argument, 1, 1 << 30);
         break;
     case Kind::ManyFields:
-        rule.m_number = colon < 0 ? 40 : parseNumber(option, argument, 2, 100000);
+        rule.number_ = colon < 0 ? 40 : parseNumber(option, argument, 2, 100000);
         break;
     case Kind::OldDate:
-        rule.m_text = colon < 0 ? QByteArray("2019-06-28") : argument.toUtf8();
+        rule.text_ = colon < 0 ? QByteArray("2019-06-28") : argument.toUtf8();
         break;
     case Kind::BadDate:
-        rule.m_text = colon < 0 ? QByteArray("2019/06/28") : argument.toUtf8();
+        rule.text_ = colon < 0 ? QByteArray("2019/06/28") : argument.toUtf8();
         break;
     case Kind::BadCurrent:
     case Kind::BadPrevious:
-        rule.m_text = colon < 0 ? QByteArray("n/a") : argument.toUtf8();
+        rule.text_ = colon < 0 ? QByteArray("n/a") : argument.toUtf8();
         break;
     case Kind::Redirect:
-        rule.m_text = argument.toUtf8();
+        rule.text_ = argument.toUtf8();
         break;
     default:
         break;
@@ -114,16 +114,16 @@ FaultRule FaultRule::parse(const QString& option) {
 }
 
 bool FaultRule::claim(const QByteArray& key) {
-    if (!m_key.isEmpty() && m_key != key)
+    if (!key_.isEmpty() && key_ != key)
         return false;
-    if (m_skip > 0) {
-        --m_skip;
+    if (skip_ > 0) {
+        --skip_;
         return false;
     }
-    if (m_remaining == 0)
+    if (remaining_ == 0)
         return false;
-    if (m_remaining > 0)
-        --m_remaining;
+    if (remaining_ > 0)
+        --remaining_;
     return true;
 }
 

@@ -34,15 +34,15 @@ public:
     // Whether the rule applies to this request of key; counts the request if it does.
     bool claim(const QByteArray& key);
 
-    Kind kind() const { return m_kind; }
-    int number() const { return m_number; }
-    const QByteArray& text() const { return m_text; }
+    Kind kind() const { return kind_; }
+    int number() const { return number_; }
+    const QByteArray& text() const { return text_; }
 
 private:
-    Kind m_kind = Kind::Status;
-    int m_number = 0;
-    QByteArray m_text;
-    QByteArray m_key;     // empty: every key
-    int m_remaining = -1; // -1: no limit
-    int m_skip = 0;       // matching requests still to let through
+    Kind kind_ = Kind::Status;
+    int number_ = 0;
+    QByteArray text_;
+    QByteArray key_;     // empty: every key
+    int remaining_ = -1; // -1: no limit
+    int skip_ = 0;       // matching requests still to let through
 };

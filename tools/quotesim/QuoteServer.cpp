@@ -57,16 +57,16 @@ struct QuoteServer::Plan {
 
 QuoteServer::QuoteServer(StockTable& stocks, QList<FaultRule> faults, bool logRequests,
                          QObject* parent)
-    : QAbstractHttpServer(parent), m_stocks(stocks), m_faults(std::move(faults)),
-      m_logRequests(logRequests) {}
+    : QAbstractHttpServer(parent), stocks_(stocks), faults_(std::move(faults)),
+      logRequests_(logRequests) {}
 
 bool QuoteServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     QByteArray requestLine = RequestLineTap::takeRequestLine(socket);
     if (requestLine.isEmpty()) // not seen by the tap; the parsed request is the next best
         requestLine =
             "? " + request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) + " ?";
-    ++m_requests;
-    if (m_logRequests)
+    ++requests_;
+    if (logRequests_)
         log(requestLine, request);
 
     const Target target = parseTarget(requestLine.split(' ').value(1));
@@ -101,7 +101,7 @@ void QuoteServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* 
 QuoteServer::Plan QuoteServer::plan(const QByteArray& prefix, const QByteArray& key) {
     Plan plan;
     plan.location = prefix + "/moved/list=" + key.toPercentEncoding();
-    for (FaultRule& rule : m_faults) {
+    for (FaultRule& rule : faults_) {
         if (!rule.claim(key))
             continue;
         Plan::Response response = Plan::Response::Quote;
@@ -137,7 +137,7 @@ QuoteServer::Plan QuoteServer::plan(const QByteArray& prefix, const QByteArray& 
 
 QByteArray QuoteServer::body(const QByteArray& key, const QList<FaultRule>& faults) {
     QByteArray quoted;
-    if (std::optional<QList<QByteArray>> figures = m_stocks.nextFields(key)) {
+    if (std::optional<QList<QByteArray>> figures = stocks_.nextFields(key)) {
         QList<QByteArray>& fields = *figures;
         const QDateTime now = QDateTime::currentDateTime();
         QByteArray date = now.date().toString(Qt::ISODate).toLatin1();
@@ -192,7 +192,7 @@ void QuoteServer::answer(const QHttpServerRequest& request, QTcpSocket* socket, 
         socket->abort();
         return;
     }
-    const QByteArray cookie = "tlsession=" + QByteArray::number(++m_cookies) + "; Path=/";
+    const QByteArray cookie = "tlsession=" + QByteArray::number(++cookies_) + "; Path=/";
     QHttpServerResponder responder = makeResponder(request, socket);
     switch (plan.response) {
     case Plan::Response::Status:
@@ -230,7 +230,7 @@ void QuoteServer::log(const QByteArray& requestLine, const QHttpServerRequest& r
     for (const auto& [name, value] : request.headers())
         headers.append(QJsonArray{QString::fromLatin1(name), QString::fromLatin1(value)});
     const QJsonObject entry{
-        {"n", qint64(m_requests)},
+        {"n", qint64(requests_)},
         {"method", QString::fromLatin1(parts.value(0))},
         {"target", QString::fromLatin1(parts.value(1))},
         {"version", QString::fromLatin1(parts.value(2))},

@@ -31,9 +31,9 @@ private:
     void answer(const QHttpServerRequest& request, QTcpSocket* socket, const Plan& plan);
     void log(const QByteArray& requestLine, const QHttpServerRequest& request) const;
 
-    StockTable& m_stocks;
-    QList<FaultRule> m_faults;
-    bool m_logRequests = false;
-    quint64 m_requests = 0;
-    quint64 m_cookies = 0;
+    StockTable& stocks_;
+    QList<FaultRule> faults_;
+    bool logRequests_ = false;
+    quint64 requests_ = 0;
+    quint64 cookies_ = 0;
 };

@@ -4,24 +4,24 @@
 
 namespace {
 
-constexpr char pendingLine[] = "tickerlumRequestLine";
-constexpr char partialLine[] = "tickerlumPartialLine";
-constexpr qint64 maxLineLength = 8192;
+constexpr char kPendingLine[] = "tickerlumRequestLine";
+constexpr char kPartialLine[] = "tickerlumPartialLine";
+constexpr qint64 kMaxLineLength = 8192;
 
 // Runs before the HTTP server's own readyRead handler, which was connected later. The bytes
 // peeked here are still unread; those of earlier calls were consumed by the HTTP server already,
 // so the partial line grows by exactly the new bytes.
 void noteRequestLine(QTcpSocket* socket) {
-    if (!socket->property(pendingLine).toByteArray().isEmpty())
+    if (!socket->property(kPendingLine).toByteArray().isEmpty())
         return;
-    QByteArray partial = socket->property(partialLine).toByteArray();
-    partial += socket->peek(maxLineLength);
+    QByteArray partial = socket->property(kPartialLine).toByteArray();
+    partial += socket->peek(kMaxLineLength);
     const qsizetype end = partial.indexOf("\r\n");
     if (end >= 0) {
-        socket->setProperty(pendingLine, partial.left(end));
+        socket->setProperty(kPendingLine, partial.left(end));
         partial.clear();
     }
-    socket->setProperty(partialLine, partial.left(maxLineLength));
+    socket->setProperty(kPartialLine, partial.left(kMaxLineLength));
 }
 
 } // namespace
@@ -29,9 +29,9 @@ void noteRequestLine(QTcpSocket* socket) {
 RequestLineTap::RequestLineTap(QObject* parent) : QTcpServer(parent) {}
 
 QByteArray RequestLineTap::takeRequestLine(QTcpSocket* socket) {
-    const QByteArray line = socket->property(pendingLine).toByteArray();
-    socket->setProperty(pendingLine, QByteArray());
-    socket->setProperty(partialLine, QByteArray());
+    const QByteArray line = socket->property(kPendingLine).toByteArray();
+    socket->setProperty(kPendingLine, QByteArray());
+    socket->setProperty(kPartialLine, QByteArray());
     return line;
 }
 

@@ -13,7 +13,7 @@ struct BuiltIn {
 };
 
 // Real stocks of both exchanges; the prices are only plausible.
-constexpr BuiltIn builtIns[] = {
+constexpr BuiltIn kBuiltIns[] = {
     {"sh600000", u"浦发银行", 7.12},   {"sh600010", u"包钢股份", 2.18},
     {"sh600016", u"民生银行", 3.86},   {"sh600028", u"中国石化", 6.21},
     {"sh600030", u"中信证券", 27.45},  {"sh600036", u"招商银行", 35.62},
@@ -44,10 +44,10 @@ int decimals(const QByteArray& key) {
 }
 
 // Prices move in whole fen on both exchanges; only the way they are written differs.
-constexpr qint64 ticksPerUnit = 100;
+constexpr qint64 kTicksPerUnit = 100;
 
 QByteArray price(const QByteArray& key, qint64 ticks) {
-    return QByteArray::number(double(ticks) / double(ticksPerUnit), 'f', decimals(key));
+    return QByteArray::number(double(ticks) / double(kTicksPerUnit), 'f', decimals(key));
 }
 
 QByteArray gbk(const QString& text) {
@@ -57,21 +57,21 @@ QByteArray gbk(const QString& text) {
 
 } // namespace
 
-StockTable::StockTable(quint32 seed) : m_random(seed) {
-    for (const BuiltIn& b : builtIns) {
+StockTable::StockTable(quint32 seed) : random_(seed) {
+    for (const BuiltIn& b : kBuiltIns) {
         const QByteArray key(b.key);
         Stock stock;
         stock.name = QString::fromUtf16(b.name);
-        stock.previousClose = std::llround(b.previousClose * double(ticksPerUnit));
+        stock.previousClose = std::llround(b.previousClose * double(kTicksPerUnit));
         // The day opened within one per cent of the previous close.
         const qint64 spread = std::max<qint64>(1, stock.previousClose / 100);
         stock.open =
-            stock.previousClose + std::uniform_int_distribution<qint64>(-spread, spread)(m_random);
+            stock.previousClose + std::uniform_int_distribution<qint64>(-spread, spread)(random_);
         stock.current = stock.high = stock.low = stock.open;
-        stock.volume = std::uniform_int_distribution<qint64>(100000, 5000000)(m_random);
-        stock.amount = double(stock.volume) * double(stock.open) / double(ticksPerUnit);
-        m_stocks.insert(key, stock);
-        m_order << key;
+        stock.volume = std::uniform_int_distribution<qint64>(100000, 5000000)(random_);
+        stock.amount = double(stock.volume) * double(stock.open) / double(kTicksPerUnit);
+        stocks_.insert(key, stock);
+        order_ << key;
     }
 }
 
@@ -81,14 +81,14 @@ void StockTable::pin(const QByteArray& key, const QString& name, const QByteArra
     stock.name = name;
     stock.pinnedPrevious = previousClose;
     stock.pinnedCurrent = current;
-    if (!m_stocks.contains(key))
-        m_order << key;
-    m_stocks.insert(key, stock);
+    if (!stocks_.contains(key))
+        order_ << key;
+    stocks_.insert(key, stock);
 }
 
 std::optional<QList<QByteArray>> StockTable::nextFields(const QByteArray& key) {
-    const auto found = m_stocks.find(key);
-    if (found == m_stocks.end())
+    const auto found = stocks_.find(key);
+    if (found == stocks_.end())
         return std::nullopt;
     if (!found->pinnedCurrent.isEmpty())
         return pinnedFields(*found);
@@ -111,15 +111,15 @@ QList<QByteArray> StockTable::movingFields(const QByteArray& key, Stock& stock) 
     // Up to about 0.2 % each way, within the exchanges' 10 % daily limit.
     const qint64 limit = stock.previousClose / 10;
     const qint64 reach = std::max<qint64>(1, stock.previousClose / 500);
-    const qint64 step = std::uniform_int_distribution<qint64>(-reach, reach)(m_random);
+    const qint64 step = std::uniform_int_distribution<qint64>(-reach, reach)(random_);
     stock.current =
         std::clamp(stock.current + step, std::max<qint64>(1, stock.previousClose - limit),
                    stock.previousClose + limit);
     stock.high = std::max(stock.high, stock.current);
     stock.low = std::min(stock.low, stock.current);
-    const qint64 traded = std::uniform_int_distribution<qint64>(100, 50000)(m_random);
+    const qint64 traded = std::uniform_int_distribution<qint64>(100, 50000)(random_);
     stock.volume += traded;
-    stock.amount += double(traded) * double(stock.current) / double(ticksPerUnit);
+    stock.amount += double(traded) * double(stock.current) / double(kTicksPerUnit);
 
     const qint64 bid = std::max<qint64>(1, stock.current - 1);
     const qint64 ask = stock.current + 1;
@@ -134,17 +134,17 @@ QList<QByteArray> StockTable::movingFields(const QByteArray& key, Stock& stock) 
                              QByteArray::number(stock.volume),
                              QByteArray::number(stock.amount, 'f', 3)};
     for (int level = 0; level < 5; ++level)
-        fields << QByteArray::number(std::uniform_int_distribution<int>(1, 900)(m_random) * 100)
+        fields << QByteArray::number(std::uniform_int_distribution<int>(1, 900)(random_) * 100)
                << price(key, std::max<qint64>(1, bid - level));
     for (int level = 0; level < 5; ++level)
-        fields << QByteArray::number(std::uniform_int_distribution<int>(1, 900)(m_random) * 100)
+        fields << QByteArray::number(std::uniform_int_distribution<int>(1, 900)(random_) * 100)
                << price(key, ask + level);
     return fields;
 }
 
 QStringList StockTable::describe() const {
     QStringList lines;
-    for (const QByteArray& key : m_order)
-        lines << QString::fromLatin1(key) + QLatin1Char(' ') + m_stocks.value(key).name;
+    for (const QByteArray& key : order_)
+        lines << QString::fromLatin1(key) + QLatin1Char(' ') + stocks_.value(key).name;
     return lines;
 }

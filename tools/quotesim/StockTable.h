@@ -42,7 +42,7 @@ private:
     QList<QByteArray> pinnedFields(const Stock& stock) const;
     QList<QByteArray> movingFields(const QByteArray& key, Stock& stock);
 
-    std::mt19937 m_random;
-    QHash<QByteArray, Stock> m_stocks;
-    QList<QByteArray> m_order;
+    std::mt19937 random_;
+    QHash<QByteArray, Stock> stocks_;
+    QList<QByteArray> order_;
 };
