@@ -39,8 +39,8 @@ std::vector<unsigned char> payload(Kind kind) {
 }
 
 void setLabel(benchmark::State& state) {
-    static const char* names[] = {"random", "text", "all marks"};
-    state.SetLabel(names[state.range(0)]);
+    static const char* kNames[] = {"random", "text", "all marks"};
+    state.SetLabel(kNames[state.range(0)]);
 }
 
 void BM_Memcpy(benchmark::State& state) {

@@ -25,7 +25,7 @@ TEST_F(EndToEndTest, AddRequestsTheTypedCodeOnTheChosenExchangeWithTheClientsHea
     ASSERT_NO_FATAL_FAILURE(addStock(QStringLiteral("600010"), 0));
     ASSERT_NO_FATAL_FAILURE(addStock(QStringLiteral("000001"), 1));
 
-    const QList<QJsonObject> requests = quotes_.requestLog();
+    const QList<QJsonObject> requests = quotes.requestLog();
     ASSERT_EQ(requests.size(), 2);
     const QString targets[] = {QStringLiteral("/list=sh600010"), QStringLiteral("/list=sz000001")};
     for (int i = 0; i < 2; ++i) {

@@ -14,33 +14,33 @@ void PrintTo(const QByteArray& bytes, std::ostream* out) {
 }
 
 void EndToEndTest::SetUp() {
-    ASSERT_TRUE(folder_.isValid());
+    ASSERT_TRUE(folder.isValid());
     QString error;
-    ASSERT_TRUE(x_.start(&error)) << error.toStdString();
+    ASSERT_TRUE(xServer.start(&error)) << error.toStdString();
 }
 
 void EndToEndTest::TearDown() {
     if (!HasFailure())
         return;
     std::cerr << "--- tickerlum output:\n"
-              << program_.output().toStdString() << "--- tickerlum-devsim output:\n"
-              << device_.output().toStdString();
+              << program.output().toStdString() << "--- tickerlum-devsim output:\n"
+              << device.output().toStdString();
 }
 
 void EndToEndTest::startAll(const QStringList& quoteArgs, const QStringList& deviceArgs,
                             const QString& com3Path) {
-    ASSERT_TRUE(quotes_.start(quoteArgs)) << quotes_.errorString().toStdString();
+    ASSERT_TRUE(quotes.start(quoteArgs)) << quotes.errorString().toStdString();
     QString error;
-    ASSERT_TRUE(device_.start(deviceArgs, &error)) << error.toStdString();
-    ASSERT_TRUE(program_.start(quotes_.baseUrl(),
-                               com3Path.isEmpty() ? device_.devicePath() : com3Path, &error))
+    ASSERT_TRUE(device.start(deviceArgs, &error)) << error.toStdString();
+    ASSERT_TRUE(program.start(quotes.baseUrl(), com3Path.isEmpty() ? device.devicePath() : com3Path,
+                              &error))
         << error.toStdString();
 }
 
 void EndToEndTest::addStock(const QString& code, int exchange) {
-    const int before = quotes_.requestCount();
-    program_.addStock(code, exchange);
-    ASSERT_TRUE(quotes_.waitForRequests(before + 1, std::chrono::seconds(10)))
+    const int before = quotes.requestCount();
+    program.addStock(code, exchange);
+    ASSERT_TRUE(quotes.waitForRequests(before + 1, std::chrono::seconds(10)))
         << "no request for " << code.toStdString();
 }
 
@@ -48,7 +48,7 @@ qulonglong EndToEndTest::waitForOtherWindow(std::chrono::milliseconds timeout) {
     qulonglong window = 0;
     pollUntil(
         [&] {
-            const QList<qulonglong> others = program_.otherWindows();
+            const QList<qulonglong> others = program.otherWindows();
             window = others.isEmpty() ? 0 : others.first();
             return window != 0;
         },
@@ -57,5 +57,5 @@ qulonglong EndToEndTest::waitForOtherWindow(std::chrono::milliseconds timeout) {
 }
 
 bool EndToEndTest::waitUntilGone(qulonglong window, std::chrono::milliseconds timeout) {
-    return pollUntil([&] { return !program_.otherWindows().contains(window); }, timeout);
+    return pollUntil([&] { return !program.otherWindows().contains(window); }, timeout);
 }

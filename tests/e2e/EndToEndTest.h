@@ -35,11 +35,11 @@ protected:
     bool waitUntilGone(qulonglong window,
                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-    QTemporaryDir folder_;
-    XvfbSession x_;
-    QuoteSimProcess quotes_;
-    DevSimProcess device_{folder_.path()};
-    ProgramUnderTest program_{x_, folder_.path()};
+    QTemporaryDir folder;
+    XvfbSession xServer;
+    QuoteSimProcess quotes;
+    DevSimProcess device{folder.path()};
+    ProgramUnderTest program{xServer, folder.path()};
 };
 
 // Readable failure messages for Qt values.

@@ -74,18 +74,18 @@ TEST_F(ProgramConventionsTest, UnusableSettingEndsWithOneAfterTheBox) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(program_.writeSettingsFile(row.file));
-        program_.setEnvironmentVariable(QStringLiteral("TICKERLUM_QUOTE_BASE"), row.quoteBase);
-        program_.setEnvironmentVariable(QStringLiteral("TICKERLUM_COM3"), row.com3);
+        ASSERT_TRUE(program.writeSettingsFile(row.file));
+        program.setEnvironmentVariable(QStringLiteral("TICKERLUM_QUOTE_BASE"), row.quoteBase);
+        program.setEnvironmentVariable(QStringLiteral("TICKERLUM_COM3"), row.com3);
         QString error;
-        ASSERT_TRUE(program_.launch(&error)) << error.toStdString();
+        ASSERT_TRUE(program.launch(&error)) << error.toStdString();
         const qulonglong box = waitForOtherWindow(15s);
         ASSERT_NE(box, 0u) << "no box came";
-        EXPECT_EQ(program_.windowTitle(box), "Tickerlum");
-        EXPECT_TRUE(program_.isRunning()) << "it ended before the box was answered";
-        program_.pressKey(box, QStringLiteral("Return"));
-        EXPECT_EQ(program_.waitForExit(10s), 1);
-        const QString output = QString::fromUtf8(program_.output());
+        EXPECT_EQ(program.windowTitle(box), "Tickerlum");
+        EXPECT_TRUE(program.isRunning()) << "it ended before the box was answered";
+        program.pressKey(box, QStringLiteral("Return"));
+        EXPECT_EQ(program.waitForExit(10s), 1);
+        const QString output = QString::fromUtf8(program.output());
         EXPECT_TRUE(output.startsWith("tickerlum: ")) << output.toStdString();
         for (const QString& part : row.said)
             EXPECT_TRUE(output.contains(part)) << output.toStdString();
@@ -95,33 +95,34 @@ TEST_F(ProgramConventionsTest, UnusableSettingEndsWithOneAfterTheBox) {
 // The settings file stands in for the environment in an installed program, and the
 // environment overrides it value by value.
 TEST_F(ProgramConventionsTest, SettingsFileReachesServiceAndDeviceAndTheEnvironmentWins) {
-    ASSERT_TRUE(quotes_.start({QStringLiteral("--quote"), QString::fromUtf8(kBaotou)}))
-        << quotes_.errorString().toStdString();
+    ASSERT_TRUE(quotes.start({QStringLiteral("--quote"), QString::fromUtf8(kBaotou)}))
+        << quotes.errorString().toStdString();
     QString error;
-    ASSERT_TRUE(device_.start({}, &error)) << error.toStdString();
-    const QByteArray base = quotes_.baseUrl().toEncoded();
-    const QByteArray device = device_.devicePath().toUtf8();
+    ASSERT_TRUE(device.start({}, &error)) << error.toStdString();
+    const QByteArray base = quotes.baseUrl().toEncoded();
+    const QByteArray devicePath = device.devicePath().toUtf8();
     const struct {
         const char* name;
         QByteArray file;
         QString com3;
     } rows[] = {
-        {"both from the file", "[quotes]\nbase=" + base + "\n[ports]\nCOM3=" + device + "\n", ""},
+        {"both from the file", "[quotes]\nbase=" + base + "\n[ports]\nCOM3=" + devicePath + "\n",
+         ""},
         {"the port from the environment",
          "[quotes]\nbase=" + base + "\n[ports]\nCOM3=/dev/tickerlum-unplugged\n",
-         device_.devicePath()},
+         device.devicePath()},
     };
     int packages = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(program_.writeSettingsFile(row.file));
-        ASSERT_TRUE(program_.start(QUrl(), row.com3, &error)) << error.toStdString();
+        ASSERT_TRUE(program.writeSettingsFile(row.file));
+        ASSERT_TRUE(program.start(QUrl(), row.com3, &error)) << error.toStdString();
         ASSERT_NO_FATAL_FAILURE(addStock(QStringLiteral("600010"), 0));
-        program_.click(ProgramUnderTest::kComLabel);
-        EXPECT_TRUE(device_.waitForPackages(packages + 2, 10s)) << "nothing reached the device";
-        EXPECT_TRUE(program_.otherWindows().isEmpty()) << "a box came";
-        program_.stop();
-        packages = int(device_.packages().size());
+        program.click(ProgramUnderTest::kComLabel);
+        EXPECT_TRUE(device.waitForPackages(packages + 2, 10s)) << "nothing reached the device";
+        EXPECT_TRUE(program.otherWindows().isEmpty()) << "a box came";
+        program.stop();
+        packages = int(device.packages().size());
     }
 }
 
@@ -130,9 +131,9 @@ TEST_F(ProgramConventionsTest, SettingsFileReachesServiceAndDeviceAndTheEnvironm
 TEST_F(ProgramConventionsTest, SignalsEndItWithThePortGivenBack) {
     PtyPair line;
     const LineSettings before = setCookedLine(line.slave());
-    ASSERT_TRUE(quotes_.start({QStringLiteral("--fault"), QStringLiteral("status:500@sh600010"),
-                               QStringLiteral("--fault"), QStringLiteral("delay:30000@sh600000")}))
-        << quotes_.errorString().toStdString();
+    ASSERT_TRUE(quotes.start({QStringLiteral("--fault"), QStringLiteral("status:500@sh600010"),
+                              QStringLiteral("--fault"), QStringLiteral("delay:30000@sh600000")}))
+        << quotes.errorString().toStdString();
     const struct {
         int signalNumber;
         const char* while_;
@@ -146,10 +147,10 @@ TEST_F(ProgramConventionsTest, SignalsEndItWithThePortGivenBack) {
         SCOPED_TRACE(row.while_);
         QString error;
         ASSERT_TRUE(
-            program_.start(quotes_.baseUrl(), QString::fromStdString(line.slavePath()), &error))
+            program.start(quotes.baseUrl(), QString::fromStdString(line.slavePath()), &error))
             << error.toStdString();
-        program_.click(ProgramUnderTest::kComLabel);
-        ASSERT_TRUE(pollUntil([&] { return program_.pixel(kComLabelPixel) == kRed; }, 10s))
+        program.click(ProgramUnderTest::kComLabel);
+        ASSERT_TRUE(pollUntil([&] { return program.pixel(kComLabelPixel) == kRed; }, 10s))
             << "the port did not open";
         ASSERT_FALSE(lineSettingsOf(line.slave()) == before) << "the port was not made raw";
         if (!row.code.isEmpty()) {
@@ -159,8 +160,8 @@ TEST_F(ProgramConventionsTest, SignalsEndItWithThePortGivenBack) {
             ASSERT_NE(waitForOtherWindow(), 0u) << "no error box";
         }
 
-        program_.signal(row.signalNumber);
-        EXPECT_EQ(program_.waitForExit(10s), 0);
+        program.signal(row.signalNumber);
+        EXPECT_EQ(program.waitForExit(10s), 0);
         const LineSettings after = lineSettingsOf(line.slave());
         EXPECT_EQ(after, before) << after.describe() << " instead of " << before.describe();
     }

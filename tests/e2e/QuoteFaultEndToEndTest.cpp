@@ -33,14 +33,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(addStock(QStringLiteral("600010"), 0));
         ASSERT_NO_FATAL_FAILURE(addStock(QStringLiteral("000001"), 1));
         ASSERT_NO_FATAL_FAILURE(addStock(QStringLiteral("600000"), 0));
-        program_.click(ProgramUnderTest::kComLabel);
-        ASSERT_TRUE(device_.waitForPackages(2, 10s));
-        program_.click(ProgramUnderTest::kAutoLabel);
+        program.click(ProgramUnderTest::kComLabel);
+        ASSERT_TRUE(device.waitForPackages(2, 10s));
+        program.click(ProgramUnderTest::kAutoLabel);
     }
 
     QList<QByteArray> texts() const {
         QList<QByteArray> texts;
-        for (const Package& package : device_.packages())
+        for (const Package& package : device.packages())
             if (package.kind == u"text")
                 texts << package.bytes;
         return texts;
@@ -51,7 +51,7 @@ protected:
     // The requests and the ticks' texts so far, for failure messages.
     std::string seen() const {
         QStringList lines{QStringLiteral("requests:")};
-        for (const QJsonObject& request : quotes_.requestLog())
+        for (const QJsonObject& request : quotes.requestLog())
             lines.last() += u' ' + request.value(QStringLiteral("key")).toString();
         lines << QStringLiteral("texts:");
         for (const QByteArray& text : texts())
@@ -60,7 +60,7 @@ protected:
     }
     int requestsFor(const QString& key) const {
         int count = 0;
-        for (const QJsonObject& request : quotes_.requestLog())
+        for (const QJsonObject& request : quotes.requestLog())
             count += request.value(QStringLiteral("key")).toString() == key;
         return count;
     }
@@ -71,7 +71,7 @@ protected:
         for (qsizetype i = 0; i < shown.size(); ++i)
             EXPECT_TRUE(shown[i] == kAdded[i % 3] || shown[i] == kRefreshed[i % 3])
                 << "tick " << i << ": " << shown[i].toStdString();
-        const QList<Package> packages = device_.packages();
+        const QList<Package> packages = device.packages();
         qsizetype first = 0;
         while (first < packages.size() && packages[first].kind != u"text")
             ++first;
@@ -95,7 +95,7 @@ TEST_F(QuoteFaultEndToEndTest, TicksGoOnDuringARefreshSlowerThanThePeriod) {
     EXPECT_EQ(shown[3], kRefreshed[0]);
     EXPECT_EQ(shown[5], kRefreshed[2]);
     expectRowsInTurn();
-    EXPECT_TRUE(program_.otherWindows().isEmpty());
+    EXPECT_TRUE(program.otherWindows().isEmpty());
 }
 
 TEST_F(QuoteFaultEndToEndTest, AFailingServiceLeavesOneBoxOpenAndTheRotationGoesOn) {
@@ -104,7 +104,7 @@ TEST_F(QuoteFaultEndToEndTest, AFailingServiceLeavesOneBoxOpenAndTheRotationGoes
     ASSERT_NO_FATAL_FAILURE(startRotation({QStringLiteral("status:500#6~4")}));
     const qulonglong box = waitForOtherWindow(15s);
     ASSERT_NE(box, 0u) << "no error box";
-    EXPECT_EQ(program_.windowTitle(box), QStringLiteral("Tickerlum"));
+    EXPECT_EQ(program.windowTitle(box), QStringLiteral("Tickerlum"));
 
     // The rotation goes on under the box until the service is back and every row has been
     // refreshed and shown again.
@@ -116,15 +116,15 @@ TEST_F(QuoteFaultEndToEndTest, AFailingServiceLeavesOneBoxOpenAndTheRotationGoes
         },
         75s))
         << seen();
-    EXPECT_EQ(program_.otherWindows(), QList<qulonglong>({box}));
+    EXPECT_EQ(program.otherWindows(), QList<qulonglong>({box}));
     EXPECT_GE(requestsFor(QStringLiteral("sh600010")), 3);
     expectRowsInTurn();
 
-    program_.pressKey(box, QStringLiteral("Return"));
+    program.pressKey(box, QStringLiteral("Return"));
     ASSERT_TRUE(waitUntilGone(box));
     const qsizetype before = texts().size();
     ASSERT_TRUE(waitForTexts(before + 1, 10s));
-    EXPECT_TRUE(program_.otherWindows().isEmpty());
+    EXPECT_TRUE(program.otherWindows().isEmpty());
 }
 
 TEST_F(QuoteFaultEndToEndTest, ARefreshWithoutAnswerEndsAfterFifteenSecondsAndTheOthersGoOn) {
@@ -137,7 +137,7 @@ TEST_F(QuoteFaultEndToEndTest, ARefreshWithoutAnswerEndsAfterFifteenSecondsAndTh
     EXPECT_GE(texts().size(), 4);
     EXPECT_GE(requestsFor(QStringLiteral("sh600010")), 2);
     EXPECT_GE(requestsFor(QStringLiteral("sz000001")), 2);
-    program_.pressKey(box, QStringLiteral("Return"));
+    program.pressKey(box, QStringLiteral("Return"));
     ASSERT_TRUE(waitUntilGone(box));
 
     // Row 2 is refreshed again on a later turn.

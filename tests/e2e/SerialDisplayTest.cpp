@@ -54,19 +54,19 @@ TEST_F(EndToEndTest, ComShowsTheNameAtOnceAndEachFurtherMessageWaitsForTheDevice
     ASSERT_NO_FATAL_FAILURE(startAll({QStringLiteral("--quote"), QString::fromUtf8(kBaotou)},
                                      {QStringLiteral("--ack-delay"), QStringLiteral("300")}));
     ASSERT_NO_FATAL_FAILURE(addStock(QStringLiteral("600010"), 0));
-    ASSERT_EQ(program_.pixel(kComLabelPixel), kSkyBlue);
+    ASSERT_EQ(program.pixel(kComLabelPixel), kSkyBlue);
 
-    program_.click(ProgramUnderTest::kComLabel);
+    program.click(ProgramUnderTest::kComLabel);
     EXPECT_TRUE(
-        pollUntil([&] { return program_.pixel(kComLabelPixel) == kRed; }, std::chrono::seconds(10)))
+        pollUntil([&] { return program.pixel(kComLabelPixel) == kRed; }, std::chrono::seconds(10)))
         << "the COM label did not turn red";
 
     // Both bands of the name box's "Tickerlum" at once. No text message is composed yet, so the
     // sequence's text step sends nothing; the answers, 300 ms late, then release the bands
     // again, one each.
-    ASSERT_TRUE(device_.waitForPackages(4, std::chrono::seconds(10))) << kinds(device_.packages());
+    ASSERT_TRUE(device.waitForPackages(4, std::chrono::seconds(10))) << kinds(device.packages());
     const NameBands greeting = expectedBands(QStringLiteral("Tickerlum"));
-    QList<Package> packages = device_.packages();
+    QList<Package> packages = device.packages();
     ASSERT_EQ(kinds(packages.mid(0, 4)), "top bottom top bottom");
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(packages[i].bytes, i % 2 == 0 ? greeting.top : greeting.bottom) << i;
@@ -75,9 +75,9 @@ TEST_F(EndToEndTest, ComShowsTheNameAtOnceAndEachFurtherMessageWaitsForTheDevice
 
     // Two rotation ticks. The second one starts long after every answer of the earlier
     // sequences has come, so its pacing shows the answer rule alone.
-    program_.click(ProgramUnderTest::kAutoLabel);
-    ASSERT_TRUE(device_.waitForPackages(10, std::chrono::seconds(15))) << kinds(device_.packages());
-    packages = device_.packages();
+    program.click(ProgramUnderTest::kAutoLabel);
+    ASSERT_TRUE(device.waitForPackages(10, std::chrono::seconds(15))) << kinds(device.packages());
+    packages = device.packages();
     ASSERT_EQ(kinds(packages.mid(4, 6)), "text top bottom text top bottom");
     expectSequence(packages, 4, "13#Prev: 2.180#Open: 2.170#PCT : -0.45%#",
                    QStringLiteral("包钢股份"));
@@ -92,14 +92,14 @@ TEST_F(EndToEndTest, WithoutAnswersOnlyTheFirstMessageOfEachSequenceArrives) {
     ASSERT_NO_FATAL_FAILURE(startAll({QStringLiteral("--quote"), QString::fromUtf8(kBaotou)},
                                      {QStringLiteral("--no-ack")}));
     ASSERT_NO_FATAL_FAILURE(addStock(QStringLiteral("600010"), 0));
-    program_.click(ProgramUnderTest::kComLabel);
-    ASSERT_TRUE(device_.waitForPackages(2, std::chrono::seconds(10)));
-    program_.click(ProgramUnderTest::kAutoLabel);
+    program.click(ProgramUnderTest::kComLabel);
+    ASSERT_TRUE(device.waitForPackages(2, std::chrono::seconds(10)));
+    program.click(ProgramUnderTest::kAutoLabel);
 
     // "COM" writes both bands without waiting; its sequence then has no text to send and
     // waits. Each rotation tick gets its text message out and then waits in vain.
-    ASSERT_TRUE(device_.waitForPackages(4, std::chrono::seconds(15))) << kinds(device_.packages());
-    const QList<Package> packages = device_.packages();
+    ASSERT_TRUE(device.waitForPackages(4, std::chrono::seconds(15))) << kinds(device.packages());
+    const QList<Package> packages = device.packages();
     ASSERT_EQ(kinds(packages), "top bottom text text");
     EXPECT_EQ(packages[2].bytes, "13#Prev: 2.180#Open: 2.170#PCT : -0.45%#");
     EXPECT_EQ(packages[3].bytes, "13#Prev: 2.180#Open: 2.170#PCT : -0.45 %#");
@@ -113,21 +113,21 @@ TEST_F(EndToEndTest, RotationShowsTheRowsInTurnWithTheFiguresServedAndRefreshesT
     ASSERT_NO_FATAL_FAILURE(addStock(QStringLiteral("600010"), 0));
     ASSERT_NO_FATAL_FAILURE(addStock(QStringLiteral("000001"), 1));
     ASSERT_NO_FATAL_FAILURE(addStock(QStringLiteral("600000"), 0));
-    program_.click(ProgramUnderTest::kComLabel);
-    ASSERT_TRUE(device_.waitForPackages(2, std::chrono::seconds(10)));
-    program_.click(ProgramUnderTest::kAutoLabel);
+    program.click(ProgramUnderTest::kComLabel);
+    ASSERT_TRUE(device.waitForPackages(2, std::chrono::seconds(10)));
+    program.click(ProgramUnderTest::kAutoLabel);
 
     // Four ticks, 5 s apart: "Auto" runs the first at once.
     ASSERT_TRUE(pollUntil(
         [&] {
-            const QList<Package> packages = device_.packages();
+            const QList<Package> packages = device.packages();
             return countKind(packages, QStringLiteral("text")) >= 4 &&
-                   packages.size() >= firstText(packages) + 12 && quotes_.requestCount() >= 7;
+                   packages.size() >= firstText(packages) + 12 && quotes.requestCount() >= 7;
         },
         std::chrono::seconds(30)))
-        << kinds(device_.packages()) << ", requests " << quotes_.requestCount();
+        << kinds(device.packages()) << ", requests " << quotes.requestCount();
 
-    const QList<Package> packages = device_.packages();
+    const QList<Package> packages = device.packages();
     const qsizetype first = firstText(packages);
     // "COM": the greeting's bands, then, only when the device's answers to them reach the
     // program after the sequence's first (empty) step, the bands once more, unless "Auto"
@@ -151,7 +151,7 @@ TEST_F(EndToEndTest, RotationShowsTheRowsInTurnWithTheFiguresServedAndRefreshesT
                    QStringLiteral("包钢股份"));
 
     // Refresh order 1, 2, 0, 1, after the three requests of "Add".
-    const QList<QJsonObject> requests = quotes_.requestLog();
+    const QList<QJsonObject> requests = quotes.requestLog();
     QStringList keys;
     for (const QJsonObject& request : requests)
         keys << request.value(QStringLiteral("key")).toString();
@@ -162,12 +162,12 @@ TEST_F(EndToEndTest, RotationShowsTheRowsInTurnWithTheFiguresServedAndRefreshesT
 TEST_F(EndToEndTest, ADoubleClickedRowGoesOutWithTheNextComInTheShortForm) {
     ASSERT_NO_FATAL_FAILURE(startAll({QStringLiteral("--quote"), QString::fromUtf8(kBaotou)}, {}));
     ASSERT_NO_FATAL_FAILURE(addStock(QStringLiteral("600010"), 0));
-    program_.doubleClick(ProgramUnderTest::kFirstRow);
-    program_.click(ProgramUnderTest::kComLabel);
+    program.doubleClick(ProgramUnderTest::kFirstRow);
+    program.click(ProgramUnderTest::kComLabel);
 
     // The row's name at once, then its sequence with the unlabelled figures.
-    ASSERT_TRUE(device_.waitForPackages(5, std::chrono::seconds(10))) << kinds(device_.packages());
-    const QList<Package> packages = device_.packages();
+    ASSERT_TRUE(device.waitForPackages(5, std::chrono::seconds(10))) << kinds(device.packages());
+    const QList<Package> packages = device.packages();
     ASSERT_EQ(kinds(packages), "top bottom text top bottom");
     const NameBands bands = expectedBands(QStringLiteral("包钢股份"));
     EXPECT_EQ(packages[0].bytes, bands.top);
@@ -176,26 +176,26 @@ TEST_F(EndToEndTest, ADoubleClickedRowGoesOutWithTheNextComInTheShortForm) {
 }
 
 TEST_F(EndToEndTest, ComOnAMissingPortAsksForSettingsStaysBlueAndSendsNothing) {
-    ASSERT_NO_FATAL_FAILURE(startAll({}, {}, folder_.filePath(QStringLiteral("no-such-port"))));
-    program_.click(ProgramUnderTest::kComLabel);
+    ASSERT_NO_FATAL_FAILURE(startAll({}, {}, folder.filePath(QStringLiteral("no-such-port"))));
+    program.click(ProgramUnderTest::kComLabel);
 
     // First the open error, then the settings dialog; both modal, both closed as a user would.
     const qulonglong errorBox = waitForOtherWindow();
     ASSERT_NE(errorBox, 0u) << "no message box after the failed open";
-    EXPECT_EQ(program_.windowTitle(errorBox), QStringLiteral("Tickerlum"));
-    program_.pressKey(errorBox, QStringLiteral("Return"));
+    EXPECT_EQ(program.windowTitle(errorBox), QStringLiteral("Tickerlum"));
+    program.pressKey(errorBox, QStringLiteral("Return"));
     ASSERT_TRUE(waitUntilGone(errorBox));
     const qulonglong dialog = waitForOtherWindow();
     ASSERT_NE(dialog, 0u) << "no settings dialog after the message box";
-    program_.pressKey(dialog, QStringLiteral("Escape"));
+    program.pressKey(dialog, QStringLiteral("Escape"));
     ASSERT_TRUE(waitUntilGone(dialog));
 
     // "Auto" still finds the port closed and warns: the "COM" command has ended by then.
-    program_.click(ProgramUnderTest::kAutoLabel);
+    program.click(ProgramUnderTest::kAutoLabel);
     const qulonglong warning = waitForOtherWindow();
     ASSERT_NE(warning, 0u) << "no warning from Auto with the port closed";
-    EXPECT_EQ(program_.pixel(kComLabelPixel), kSkyBlue);
-    program_.pressKey(warning, QStringLiteral("Return"));
+    EXPECT_EQ(program.pixel(kComLabelPixel), kSkyBlue);
+    program.pressKey(warning, QStringLiteral("Return"));
     ASSERT_TRUE(waitUntilGone(warning));
-    EXPECT_EQ(kinds(device_.packages()), "");
+    EXPECT_EQ(kinds(device.packages()), "");
 }

@@ -52,7 +52,7 @@ protected:
     }
     QStringList requestedKeys() const {
         QStringList keys;
-        for (const QJsonObject& request : quotes_.requestLog())
+        for (const QJsonObject& request : quotes.requestLog())
             keys << request[QStringLiteral("key")].toString();
         return keys;
     }
@@ -62,11 +62,10 @@ protected:
         clock.start();
         pollUntil(
             [&] {
-                return !program_.otherWindows().isEmpty() ||
-                       clock.elapsed() >= qint64(time.count());
+                return !program.otherWindows().isEmpty() || clock.elapsed() >= qint64(time.count());
             },
             time + 10s);
-        ASSERT_TRUE(program_.otherWindows().isEmpty()) << "a box came up";
+        ASSERT_TRUE(program.otherWindows().isEmpty()) << "a box came up";
     }
 };
 
@@ -77,92 +76,92 @@ TEST_F(UnattendedEndToEndTest, StocksReachTheDeviceInOrderOnceTheServiceIsUp) {
     const quint16 port = freePort();
     ASSERT_NE(port, 0);
     QString error;
-    ASSERT_TRUE(device_.start({}, &error)) << error.toStdString();
-    ASSERT_TRUE(program_.writeSettingsFile(
+    ASSERT_TRUE(device.start({}, &error)) << error.toStdString();
+    ASSERT_TRUE(program.writeSettingsFile(
         "[startup]\nstocks=sh600010, sz000001, sh600000\nopen=true\nauto=true\n"));
-    ASSERT_TRUE(program_.start(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)),
-                               device_.devicePath(), &error))
+    ASSERT_TRUE(program.start(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)),
+                              device.devicePath(), &error))
         << error.toStdString();
     QElapsedTimer sinceStart;
     sinceStart.start();
 
     // "COM" greeted the device with the name bands; the rotation has nothing to show yet.
-    ASSERT_TRUE(device_.waitForPackages(2, 15s)) << "the port was not opened at start";
+    ASSERT_TRUE(device.waitForPackages(2, 15s)) << "the port was not opened at start";
     ASSERT_NO_FATAL_FAILURE(runUnattended(20s - std::chrono::milliseconds(sinceStart.elapsed())));
-    EXPECT_TRUE(textsOf(device_).isEmpty());
+    EXPECT_TRUE(textsOf(device).isEmpty());
 
-    ASSERT_TRUE(quotes_.start({QStringLiteral("--quote"), QString::fromUtf8(kBaotou),
-                               QStringLiteral("--quote"), QString::fromUtf8(kPingAn),
-                               QStringLiteral("--quote"), QString::fromUtf8(kPudong)},
-                              port))
-        << quotes_.errorString().toStdString();
+    ASSERT_TRUE(quotes.start({QStringLiteral("--quote"), QString::fromUtf8(kBaotou),
+                              QStringLiteral("--quote"), QString::fromUtf8(kPingAn),
+                              QStringLiteral("--quote"), QString::fromUtf8(kPudong)},
+                             port))
+        << quotes.errorString().toStdString();
     QElapsedTimer sinceUp;
     sinceUp.start();
     const QList<QByteArray> stocks = {kBaotouText, kPingAnText, kPudongText};
-    EXPECT_TRUE(pollUntil([&] { return shownStocks(device_, stocks).size() >= 3; }, 60s))
-        << "shown: " << shownStocks(device_, stocks).size();
+    EXPECT_TRUE(pollUntil([&] { return shownStocks(device, stocks).size() >= 3; }, 60s))
+        << "shown: " << shownStocks(device, stocks).size();
     RecordProperty("ms_from_service_up_to_all_three_shown", int(sinceUp.elapsed()));
-    EXPECT_EQ(shownStocks(device_, stocks).mid(0, 3), QList<int>({0, 1, 2}));
+    EXPECT_EQ(shownStocks(device, stocks).mid(0, 3), QList<int>({0, 1, 2}));
     EXPECT_EQ(requestedKeys().mid(0, 3), QStringList({"sh600010", "sz000001", "sh600000"}));
-    EXPECT_TRUE(program_.otherWindows().isEmpty()) << "a box came up";
-    EXPECT_TRUE(program_.output().contains("start-up list: sh600010 not added yet"))
-        << program_.output().toStdString();
+    EXPECT_TRUE(program.otherWindows().isEmpty()) << "a box came up";
+    EXPECT_TRUE(program.output().contains("start-up list: sh600010 not added yet"))
+        << program.output().toStdString();
 }
 
 // The device is not there at start and appears 10 s later: no box and no settings dialog; the
 // rotation runs meanwhile, and the port opens at the next attempt and greets the device.
 TEST_F(UnattendedEndToEndTest, APortThatAppearsLaterIsOpenedWithoutABox) {
-    ASSERT_TRUE(quotes_.start({QStringLiteral("--quote"), QString::fromUtf8(kBaotou)}))
-        << quotes_.errorString().toStdString();
-    const QString link = folder_.filePath(QStringLiteral("com3"));
-    ASSERT_TRUE(program_.writeSettingsFile("[startup]\nstocks=sh600010\nopen=true\nauto=true\n"));
+    ASSERT_TRUE(quotes.start({QStringLiteral("--quote"), QString::fromUtf8(kBaotou)}))
+        << quotes.errorString().toStdString();
+    const QString link = folder.filePath(QStringLiteral("com3"));
+    ASSERT_TRUE(program.writeSettingsFile("[startup]\nstocks=sh600010\nopen=true\nauto=true\n"));
     QString error;
-    ASSERT_TRUE(program_.start(quotes_.baseUrl(), link, &error)) << error.toStdString();
+    ASSERT_TRUE(program.start(quotes.baseUrl(), link, &error)) << error.toStdString();
     QElapsedTimer sinceStart;
     sinceStart.start();
 
     // "Add", then the first tick's refresh: the rotation runs without a port.
-    ASSERT_TRUE(quotes_.waitForRequests(2, 15s));
+    ASSERT_TRUE(quotes.waitForRequests(2, 15s));
     ASSERT_NO_FATAL_FAILURE(runUnattended(10s - std::chrono::milliseconds(sinceStart.elapsed())));
-    EXPECT_NE(program_.pixel(kComLabelPixel), QColor(255, 0, 0));
+    EXPECT_NE(program.pixel(kComLabelPixel), QColor(255, 0, 0));
 
-    ASSERT_TRUE(device_.start({}, &error)) << error.toStdString();
-    ASSERT_TRUE(QFile::link(device_.devicePath(), link));
+    ASSERT_TRUE(device.start({}, &error)) << error.toStdString();
+    ASSERT_TRUE(QFile::link(device.devicePath(), link));
     QElapsedTimer sinceThere;
     sinceThere.start();
-    ASSERT_TRUE(device_.waitForPackages(2, kStartRetryInterval + 10s)) << "the port did not open";
+    ASSERT_TRUE(device.waitForPackages(2, kStartRetryInterval + 10s)) << "the port did not open";
     RecordProperty("ms_from_device_there_to_greeting", int(sinceThere.elapsed()));
-    EXPECT_EQ(device_.packages()[0].kind, "top");
-    EXPECT_EQ(device_.packages()[1].kind, "bottom");
+    EXPECT_EQ(device.packages()[0].kind, "top");
+    EXPECT_EQ(device.packages()[1].kind, "bottom");
     // The rotation's next tick follows.
-    EXPECT_TRUE(pollUntil([&] { return !shownStocks(device_, {kBaotouText}).isEmpty(); }, 15s));
-    EXPECT_TRUE(program_.otherWindows().isEmpty()) << "a box came up";
+    EXPECT_TRUE(pollUntil([&] { return !shownStocks(device, {kBaotouText}).isEmpty(); }, 15s));
+    EXPECT_TRUE(program.otherWindows().isEmpty()) << "a box came up";
 }
 
 // The device is unplugged during the rotation and plugged in again: another pseudo-terminal
 // under the same name. The program opens it again by itself, and the next tick shows on it.
 TEST_F(UnattendedEndToEndTest, AnUnpluggedDeviceIsOpenedAgainWhenItIsBack) {
-    ASSERT_TRUE(quotes_.start({QStringLiteral("--quote"), QString::fromUtf8(kBaotou),
-                               QStringLiteral("--quote"), QString::fromUtf8(kPingAn)}))
-        << quotes_.errorString().toStdString();
+    ASSERT_TRUE(quotes.start({QStringLiteral("--quote"), QString::fromUtf8(kBaotou),
+                              QStringLiteral("--quote"), QString::fromUtf8(kPingAn)}))
+        << quotes.errorString().toStdString();
     QString error;
-    ASSERT_TRUE(device_.start({}, &error)) << error.toStdString();
-    const QString link = folder_.filePath(QStringLiteral("com3"));
-    ASSERT_TRUE(QFile::link(device_.devicePath(), link));
+    ASSERT_TRUE(device.start({}, &error)) << error.toStdString();
+    const QString link = folder.filePath(QStringLiteral("com3"));
+    ASSERT_TRUE(QFile::link(device.devicePath(), link));
     ASSERT_TRUE(
-        program_.writeSettingsFile("[startup]\nstocks=sh600010, sz000001\nopen=true\nauto=true\n"));
-    ASSERT_TRUE(program_.start(quotes_.baseUrl(), link, &error)) << error.toStdString();
+        program.writeSettingsFile("[startup]\nstocks=sh600010, sz000001\nopen=true\nauto=true\n"));
+    ASSERT_TRUE(program.start(quotes.baseUrl(), link, &error)) << error.toStdString();
     const QList<QByteArray> stocks = {kBaotouText, kPingAnText};
-    ASSERT_TRUE(pollUntil([&] { return shownStocks(device_, stocks).size() >= 2; }, 20s));
+    ASSERT_TRUE(pollUntil([&] { return shownStocks(device, stocks).size() >= 2; }, 20s));
 
-    device_.stop();
+    device.stop();
     QFile::remove(link);
-    ASSERT_TRUE(pollUntil([&] { return program_.output().contains("went away"); }, 10s))
-        << program_.output().toStdString();
+    ASSERT_TRUE(pollUntil([&] { return program.output().contains("went away"); }, 10s))
+        << program.output().toStdString();
     ASSERT_NO_FATAL_FAILURE(runUnattended(2s));
 
-    ASSERT_TRUE(QDir().mkpath(folder_.filePath(QStringLiteral("again"))));
-    DevSimProcess again(folder_.filePath(QStringLiteral("again")));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("again"))));
+    DevSimProcess again(folder.filePath(QStringLiteral("again")));
     ASSERT_TRUE(again.start({}, &error)) << error.toStdString();
     ASSERT_TRUE(QFile::link(again.devicePath(), link));
     QElapsedTimer sinceBack;
@@ -174,36 +173,36 @@ TEST_F(UnattendedEndToEndTest, AnUnpluggedDeviceIsOpenedAgainWhenItIsBack) {
     // Nothing but the rotation's ticks: no greeting of the name first.
     ASSERT_FALSE(again.packages().isEmpty());
     EXPECT_EQ(again.packages()[0].kind, "text");
-    EXPECT_TRUE(program_.otherWindows().isEmpty()) << "a box came up";
+    EXPECT_TRUE(program.otherWindows().isEmpty()) << "a box came up";
 }
 
 // A code the quote service does not know is asked for once and left out; the others rotate.
 TEST_F(UnattendedEndToEndTest, ACodeTheServiceDoesNotKnowIsLeftOut) {
-    ASSERT_TRUE(quotes_.start({QStringLiteral("--quote"), QString::fromUtf8(kBaotou),
-                               QStringLiteral("--quote"), QString::fromUtf8(kPingAn)}))
-        << quotes_.errorString().toStdString();
+    ASSERT_TRUE(quotes.start({QStringLiteral("--quote"), QString::fromUtf8(kBaotou),
+                              QStringLiteral("--quote"), QString::fromUtf8(kPingAn)}))
+        << quotes.errorString().toStdString();
     QString error;
-    ASSERT_TRUE(device_.start({}, &error)) << error.toStdString();
-    ASSERT_TRUE(program_.writeSettingsFile(
+    ASSERT_TRUE(device.start({}, &error)) << error.toStdString();
+    ASSERT_TRUE(program.writeSettingsFile(
         "[startup]\nstocks=sh600010, sh699999, sz000001\nopen=true\nauto=true\n"));
-    ASSERT_TRUE(program_.start(quotes_.baseUrl(), device_.devicePath(), &error))
+    ASSERT_TRUE(program.start(quotes.baseUrl(), device.devicePath(), &error))
         << error.toStdString();
     const QList<QByteArray> stocks = {kBaotouText, kPingAnText};
-    ASSERT_TRUE(pollUntil([&] { return shownStocks(device_, stocks).size() >= 3; }, 25s));
-    EXPECT_EQ(shownStocks(device_, stocks).mid(0, 3), QList<int>({0, 1, 0}));
+    ASSERT_TRUE(pollUntil([&] { return shownStocks(device, stocks).size() >= 3; }, 25s));
+    EXPECT_EQ(shownStocks(device, stocks).mid(0, 3), QList<int>({0, 1, 0}));
     EXPECT_EQ(requestedKeys().count("sh699999"), 1);
-    EXPECT_EQ(program_.output().count("does not know sh699999"), 1)
-        << program_.output().toStdString();
-    EXPECT_TRUE(program_.otherWindows().isEmpty()) << "a box came up";
+    EXPECT_EQ(program.output().count("does not know sh699999"), 1)
+        << program.output().toStdString();
+    EXPECT_TRUE(program.otherWindows().isEmpty()) << "a box came up";
 }
 
 // Without [startup] the program starts as it always did: nothing is asked for, nothing opened,
 // until the user presses "Add".
 TEST_F(UnattendedEndToEndTest, WithoutAStartupSectionTheStartIsAsBefore) {
-    ASSERT_TRUE(quotes_.start({QStringLiteral("--quote"), QString::fromUtf8(kBaotou)}))
-        << quotes_.errorString().toStdString();
+    ASSERT_TRUE(quotes.start({QStringLiteral("--quote"), QString::fromUtf8(kBaotou)}))
+        << quotes.errorString().toStdString();
     QString error;
-    ASSERT_TRUE(device_.start({}, &error)) << error.toStdString();
+    ASSERT_TRUE(device.start({}, &error)) << error.toStdString();
     const struct {
         const char* name;
         QByteArray file; // empty: none
@@ -213,20 +212,20 @@ TEST_F(UnattendedEndToEndTest, WithoutAStartupSectionTheStartIsAsBefore) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        QFile::remove(program_.configHome() + QStringLiteral("/tickerlum/tickerlum.conf"));
+        QFile::remove(program.configHome() + QStringLiteral("/tickerlum/tickerlum.conf"));
         if (!row.file.isEmpty()) {
-            ASSERT_TRUE(program_.writeSettingsFile(row.file));
+            ASSERT_TRUE(program.writeSettingsFile(row.file));
         }
-        const int requests = quotes_.requestCount();
-        ASSERT_TRUE(program_.start(quotes_.baseUrl(), device_.devicePath(), &error))
+        const int requests = quotes.requestCount();
+        ASSERT_TRUE(program.start(quotes.baseUrl(), device.devicePath(), &error))
             << error.toStdString();
         ASSERT_NO_FATAL_FAILURE(addStock(QStringLiteral("600010"), 0));
         // The user's "Add" was the first request; the port is as closed as it was designed.
         EXPECT_EQ(requestedKeys().mid(requests), QStringList{"sh600010"});
-        EXPECT_EQ(program_.pixel(kComLabelPixel), kSkyBlue);
-        EXPECT_TRUE(device_.packages().isEmpty());
-        EXPECT_TRUE(program_.otherWindows().isEmpty());
-        program_.stop();
+        EXPECT_EQ(program.pixel(kComLabelPixel), kSkyBlue);
+        EXPECT_TRUE(device.packages().isEmpty());
+        EXPECT_TRUE(program.otherWindows().isEmpty());
+        program.stop();
     }
 }
 

@@ -68,39 +68,40 @@ protected:
             pollUntil([&] { return !frame().isNull() && outerSize().width() == kNarrowOuterWidth; },
                       std::chrono::seconds(10));
         ASSERT_TRUE(narrowed) << "outer width " << outerSize().width() << ", client width "
-                              << program_.clientGeometry().width();
+                              << program.clientGeometry().width();
     }
-    QSize outerSize() const { return program_.clientGeometry().marginsAdded(frame()).size(); }
-    QMargins frame() const { return windowManager_.frameExtents(program_.window()); }
+    QSize outerSize() const { return program.clientGeometry().marginsAdded(frame()).size(); }
+    QMargins frame() const { return windowManager_.frameExtents(program.window()); }
 
     // A press at one point of the screen, a move in steps, and the release, as a hand drags.
     void drag(QPoint from, QPoint by) {
-        x_.runTool(QStringLiteral("xdotool"),
-                   {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                    QString::number(from.x()), QString::number(from.y()),
-                    QStringLiteral("mousedown"), QStringLiteral("1")});
+        xServer.runTool(QStringLiteral("xdotool"),
+                        {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                         QString::number(from.x()), QString::number(from.y()),
+                         QStringLiteral("mousedown"), QStringLiteral("1")});
         for (int step = 1; step <= 10; ++step) {
             const QPoint at = from + by * step / 10;
-            x_.runTool(QStringLiteral("xdotool"),
-                       {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                        QString::number(at.x()), QString::number(at.y())});
+            xServer.runTool(QStringLiteral("xdotool"),
+                            {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                             QString::number(at.x()), QString::number(at.y())});
         }
-        x_.runTool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+        xServer.runTool(QStringLiteral("xdotool"),
+                        {QStringLiteral("mouseup"), QStringLiteral("1")});
     }
 
     void maximise() {
-        windowManager_.maximise(program_.window());
+        windowManager_.maximise(program.window());
         ASSERT_TRUE(pollUntil(
             [&] {
-                return windowManager_.isMaximised(program_.window()) &&
-                       program_.clientGeometry().width() >= kDesignedWidth;
+                return windowManager_.isMaximised(program.window()) &&
+                       program.clientGeometry().width() >= kDesignedWidth;
             },
             std::chrono::seconds(10)))
-            << "client " << program_.clientGeometry().width() << " wide";
+            << "client " << program.clientGeometry().width() << " wide";
         // The window has painted its new size once the technical panel's cream edit is there.
         ASSERT_TRUE(pollUntil(
             [&] {
-                const QImage shot = program_.screenshot();
+                const QImage shot = program.screenshot();
                 return patchOf(shot, ProgramUnderTest::kUnusedEdit.adjusted(3, 3, -3, -3)).field ==
                        kCream;
             },
@@ -108,7 +109,7 @@ protected:
             << "the technical panel is not in view";
     }
 
-    WindowManager windowManager_{x_, folder_.path()};
+    WindowManager windowManager_{xServer, folder.path()};
 };
 
 TEST_F(WindowManagerTest, NarrowedWithItsFrameToAnOuterWidthOf290AndTheBorderCannotBeDragged) {
@@ -117,7 +118,7 @@ TEST_F(WindowManagerTest, NarrowedWithItsFrameToAnOuterWidthOf290AndTheBorderCan
 
     // The frame's thickness comes off the client area: the user panel (to x = 274) stays in
     // view, the technical panel (from x = 306) does not.
-    const QRect client = program_.clientGeometry();
+    const QRect client = program.clientGeometry();
     ASSERT_GT(frame().left() + frame().right(), 0) << "openbox drew no side borders";
     EXPECT_GE(client.width(), 274);
     EXPECT_LT(client.width(), 306);
@@ -125,7 +126,7 @@ TEST_F(WindowManagerTest, NarrowedWithItsFrameToAnOuterWidthOf290AndTheBorderCan
 
     // openbox offers to maximise only a window it may resize; the window keeps the border fixed
     // by its size steps instead.
-    const QStringList actions = windowManager_.allowedActions(program_.window());
+    const QStringList actions = windowManager_.allowedActions(program.window());
     EXPECT_TRUE(actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ")))
         << actions.join(u' ').toStdString();
     EXPECT_TRUE(actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT")));
@@ -136,9 +137,9 @@ TEST_F(WindowManagerTest, NarrowedWithItsFrameToAnOuterWidthOf290AndTheBorderCan
         client.bottomRight() + QPoint(frame().right(), frame().bottom()) - QPoint(1, 1);
     drag(grip, QPoint(150, 100));
     // Give a resize the time to arrive; the size must then still be the narrowed one.
-    pollUntil([&] { return program_.clientGeometry().size() != client.size(); },
+    pollUntil([&] { return program.clientGeometry().size() != client.size(); },
               std::chrono::seconds(1));
-    EXPECT_EQ(program_.clientGeometry().size(), client.size());
+    EXPECT_EQ(program.clientGeometry().size(), client.size());
     EXPECT_EQ(outerSize().width(), kNarrowOuterWidth);
 }
 
@@ -146,17 +147,17 @@ TEST_F(WindowManagerTest, MaximisedItFillsTheScreenAndTheTechnicalPanelWorksRest
     // Answers that come late make "COM" send its bands twice, always (see the serial tests).
     ASSERT_NO_FATAL_FAILURE(startAll({}, {QStringLiteral("--ack-delay"), QStringLiteral("300")}));
     ASSERT_NO_FATAL_FAILURE(waitUntilNarrowed());
-    const QRect narrowed = program_.clientGeometry();
+    const QRect narrowed = program.clientGeometry();
 
     ASSERT_NO_FATAL_FAILURE(maximise());
-    EXPECT_EQ(program_.clientGeometry().marginsAdded(frame()).size(), XvfbSession::kScreenSize);
+    EXPECT_EQ(program.clientGeometry().marginsAdded(frame()).size(), XvfbSession::kScreenSize);
 
     // "打开" opens the port: its caption changes.
-    const QImage before = program_.screenshot();
-    program_.click(ProgramUnderTest::kOpenButton);
+    const QImage before = program.screenshot();
+    program.click(ProgramUnderTest::kOpenButton);
     EXPECT_TRUE(pollUntil(
         [&] {
-            return program_.screenshot().copy(ProgramUnderTest::kOpenButton) !=
+            return program.screenshot().copy(ProgramUnderTest::kOpenButton) !=
                    before.copy(ProgramUnderTest::kOpenButton);
         },
         std::chrono::seconds(10)))
@@ -164,11 +165,11 @@ TEST_F(WindowManagerTest, MaximisedItFillsTheScreenAndTheTechnicalPanelWorksRest
 
     // "COM" shows the name in the name image and sends its bands, twice; the device's answers
     // are logged.
-    program_.click(ProgramUnderTest::kComLabel);
-    ASSERT_TRUE(device_.waitForPackages(4, std::chrono::seconds(10)));
+    program.click(ProgramUnderTest::kComLabel);
+    ASSERT_TRUE(device.waitForPackages(4, std::chrono::seconds(10)));
     EXPECT_TRUE(pollUntil(
         [&] {
-            const QImage shot = program_.screenshot();
+            const QImage shot = program.screenshot();
             return patchOf(shot, ProgramUnderTest::kNameImage).darkPixels > 20 &&
                    patchOf(shot, ProgramUnderTest::kLog.adjusted(4, 4, -20, -4)).darkPixels > 20;
         },
@@ -176,23 +177,23 @@ TEST_F(WindowManagerTest, MaximisedItFillsTheScreenAndTheTechnicalPanelWorksRest
         << "no name in the name image or no lines in the log";
 
     // "发送" sends both bands once more.
-    program_.click(ProgramUnderTest::kSendButton);
-    ASSERT_TRUE(device_.waitForPackages(6, std::chrono::seconds(10)));
-    const QList<Package> packages = device_.packages();
+    program.click(ProgramUnderTest::kSendButton);
+    ASSERT_TRUE(device.waitForPackages(6, std::chrono::seconds(10)));
+    const QList<Package> packages = device.packages();
     EXPECT_EQ(packages[4].kind, QStringLiteral("top"));
     EXPECT_EQ(packages[5].kind, QStringLiteral("bottom"));
     EXPECT_EQ(packages[4].bytes, packages[0].bytes);
     EXPECT_EQ(packages[5].bytes, packages[1].bytes);
 
-    windowManager_.restore(program_.window());
+    windowManager_.restore(program.window());
     EXPECT_TRUE(pollUntil(
         [&] {
-            return !windowManager_.isMaximised(program_.window()) &&
+            return !windowManager_.isMaximised(program.window()) &&
                    outerSize().width() == kNarrowOuterWidth;
         },
         std::chrono::seconds(10)))
         << "outer width " << outerSize().width() << " after restoring";
-    EXPECT_EQ(program_.clientGeometry().size(), narrowed.size());
+    EXPECT_EQ(program.clientGeometry().size(), narrowed.size());
 }
 
 // Breeze Dark's colours, as a KDE desktop writes them into kdeglobals.
@@ -219,18 +220,18 @@ ForegroundNormal=252,252,252
 TEST_F(WindowManagerTest, UnderADarkSchemeTheFieldsTheWindowColoursCarryDarkText) {
     // A home of the test's own with a dark scheme, and a KDE session, so that Qt's own KDE
     // theme hands the scheme to the program.
-    const QString home = folder_.path() + QStringLiteral("/home");
+    const QString home = folder.path() + QStringLiteral("/home");
     ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.config")));
     QFile kdeGlobals(home + QStringLiteral("/.config/kdeglobals"));
     ASSERT_TRUE(kdeGlobals.open(QIODevice::WriteOnly));
     kdeGlobals.write(kDarkKdeGlobals);
     kdeGlobals.close();
-    program_.setEnvironmentVariable(QStringLiteral("HOME"), home);
-    program_.setEnvironmentVariable(QStringLiteral("XDG_CONFIG_HOME"),
-                                    home + QStringLiteral("/.config"));
-    program_.setEnvironmentVariable(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
-    program_.setEnvironmentVariable(QStringLiteral("KDE_FULL_SESSION"), QStringLiteral("true"));
-    program_.setEnvironmentVariable(QStringLiteral("KDE_SESSION_VERSION"), QStringLiteral("5"));
+    program.setEnvironmentVariable(QStringLiteral("HOME"), home);
+    program.setEnvironmentVariable(QStringLiteral("XDG_CONFIG_HOME"),
+                                   home + QStringLiteral("/.config"));
+    program.setEnvironmentVariable(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+    program.setEnvironmentVariable(QStringLiteral("KDE_FULL_SESSION"), QStringLiteral("true"));
+    program.setEnvironmentVariable(QStringLiteral("KDE_SESSION_VERSION"), QStringLiteral("5"));
 
     ASSERT_NO_FATAL_FAILURE(startAll({QStringLiteral("--quote"), QString::fromUtf8(kBaotou)}, {}));
     ASSERT_NO_FATAL_FAILURE(addStock(QStringLiteral("600010"), 0));
@@ -239,7 +240,7 @@ TEST_F(WindowManagerTest, UnderADarkSchemeTheFieldsTheWindowColoursCarryDarkText
     const QRect firstRow(12, 172, 250, 14);
     pollUntil(
         [&] {
-            shot = program_.screenshot();
+            shot = program.screenshot();
             return patchOf(shot, firstRow).darkPixels > 20;
         },
         std::chrono::seconds(5));
@@ -275,7 +276,7 @@ TEST_F(WindowManagerTest, UnderADarkSchemeTheFieldsTheWindowColoursCarryDarkText
         {"name box", ProgramUnderTest::kNameBox.adjusted(3, 3, -3, -3), kWhite},
         {"unused edit", ProgramUnderTest::kUnusedEdit.adjusted(3, 3, -3, -3), kCream},
     };
-    shot = program_.screenshot();
+    shot = program.screenshot();
     for (const Field& f : technicalPanel)
         expectDarkTextOnField(shot, f);
 }

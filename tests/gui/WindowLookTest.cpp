@@ -44,9 +44,9 @@ class WindowColoursTest : public WindowFixture {
 protected:
     void TearDown() override {
         WindowFixture::TearDown();
-        QApplication::setPalette(lightScheme_);
+        QApplication::setPalette(lightScheme);
     }
-    const QPalette lightScheme_ = QApplication::palette();
+    const QPalette lightScheme = QApplication::palette();
 };
 
 // The fields whose colour the window fixes carry black text under a dark scheme; what the window
@@ -72,7 +72,7 @@ TEST_F(WindowColoursTest, FixedFieldsKeepTheirTextAndTheRestFollowsTheScheme) {
         {"Label5", form->Label5, QPalette::Window, QPalette::WindowText, skyBlue},
         {"Label7", form->Label7, QPalette::Window, QPalette::WindowText, skyBlue},
     };
-    for (const QPalette& scheme : {darkScheme(), lightScheme_}) {
+    for (const QPalette& scheme : {darkScheme(), lightScheme}) {
         QApplication::setPalette(scheme);
         QApplication::processEvents();
         SCOPED_TRACE(scheme.color(QPalette::Window).name().toStdString());

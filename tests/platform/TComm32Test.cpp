@@ -25,10 +25,10 @@ namespace {
 using Bytes = PtyPair::Bytes;
 using namespace std::chrono_literals;
 
-constexpr unsigned char XON = 0x11;
+constexpr unsigned char kXon = 0x11;
 // A buffer size that cannot be had, without asking the allocator (sanitizers abort on that).
 constexpr unsigned long kNoMemoryHoldsThis = std::numeric_limits<unsigned long>::max();
-constexpr unsigned char XOFF = 0x13;
+constexpr unsigned char kXoff = 0x13;
 
 Bytes pattern(std::size_t length, unsigned seed = 1) {
     Bytes bytes(length);
@@ -90,7 +90,7 @@ protected:
 
     // Stops the engine's output with XOFF and returns once the engine's terminal has seen it.
     void stopOutput() {
-        ASSERT_TRUE(pty.writeMaster(Bytes{XOFF, 'M'}));
+        ASSERT_TRUE(pty.writeMaster(Bytes{kXoff, 'M'}));
         ASSERT_EQ(readFromEngine(1), Bytes{'M'});
     }
 
@@ -276,7 +276,7 @@ TEST_F(TComm32Test, WriteTakesWhatFitsAndEveryWriteIsFollowedByTransmitEmpty) {
     EXPECT_EQ(notices.count(EV_TXEMPTY), 0);
     EXPECT_TRUE(pty.readMasterAvailable().empty());
 
-    ASSERT_TRUE(pty.writeMaster(Bytes{XON}));
+    ASSERT_TRUE(pty.writeMaster(Bytes{kXon}));
     EXPECT_EQ(pty.readMaster(8192), Bytes(data.begin(), data.begin() + 8192));
     EXPECT_TRUE(waitUntil([&] { return notices.count(EV_TXEMPTY) >= 1; }));
     for (const auto& n : notices.with(EV_TXEMPTY))
@@ -320,7 +320,7 @@ TEST_F(TComm32Test, PurgeWriteDropsUnsentBytes) {
     // The buffer ran empty, so a frame waiting for room may go on.
     EXPECT_TRUE(waitUntil([&] { return notices.count(EV_TXEMPTY) == 1; }));
 
-    ASSERT_TRUE(pty.writeMaster(Bytes{XON}));
+    ASSERT_TRUE(pty.writeMaster(Bytes{kXon}));
     const Bytes after{'a', 'f', 't', 'e', 'r'};
     ASSERT_EQ(comm.Write(after.data(), 5), 5);
     EXPECT_EQ(pty.readMaster(5), after);
@@ -569,7 +569,7 @@ TEST_F(TComm32Test, QueueSizesHaveAFloorAndAFailedResizeKeepsTheBuffer) {
     comm.setQueueSizes(8192, 8192);
     EXPECT_EQ(comm.outQueueCount(), 4096);
     EXPECT_EQ(comm.Write(data.data() + 4096, 904), 904);
-    ASSERT_TRUE(pty.writeMaster(Bytes{XON}));
+    ASSERT_TRUE(pty.writeMaster(Bytes{kXon}));
     EXPECT_EQ(pty.readMaster(5000), data);
 }
 

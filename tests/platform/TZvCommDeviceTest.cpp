@@ -22,8 +22,8 @@ using namespace std::chrono_literals;
 constexpr unsigned char kHead = kDisplayFrameFormat.FrameHead;
 constexpr unsigned char kTail = kDisplayFrameFormat.FrameTail;
 constexpr unsigned char kCtrl = kDisplayFrameFormat.FrameCtrl;
-constexpr unsigned char XON = 0x11;
-constexpr unsigned char XOFF = 0x13;
+constexpr unsigned char kXon = 0x11;
+constexpr unsigned char kXoff = 0x13;
 
 // Waits for a condition while the component's queued notices are delivered.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
@@ -107,7 +107,7 @@ protected:
     // Stops the line towards the far end; returns once the component's terminal took the XOFF.
     void stopLine() {
         const unsigned long long before = device.comm().receivedBytes();
-        ASSERT_TRUE(pty.writeMaster(Bytes{XOFF, 0x00}));
+        ASSERT_TRUE(pty.writeMaster(Bytes{kXoff, 0x00}));
         ASSERT_TRUE(waitUntil([&] { return device.comm().receivedBytes() == before + 1; }));
     }
 
@@ -224,7 +224,7 @@ TEST_F(TZvCommDeviceTest, AllMarkPackageLeavesAsOneFrameInMoreThanOneStep) {
     // The engine took what its 8192-byte buffer holds; the rest of the frame waits.
     EXPECT_EQ(device.comm().outQueueCount(), 8192);
 
-    ASSERT_TRUE(pty.writeMaster(Bytes{XON}));
+    ASSERT_TRUE(pty.writeMaster(Bytes{kXon}));
     Bytes expected{kHead};
     for (int i = 0; i < 4096; ++i) {
         expected.push_back(kCtrl);
@@ -255,7 +255,7 @@ TEST_F(TZvCommDeviceTest, PackagesPileUpWhileTheLineIsStoppedUntilTheQueueIsFull
     }
     EXPECT_EQ(accepted, 17);
 
-    ASSERT_TRUE(pty.writeMaster(Bytes{XON}));
+    ASSERT_TRUE(pty.writeMaster(Bytes{kXon}));
     EXPECT_EQ(pty.readMaster(line.size(), 20s), line);
 }
 
@@ -391,7 +391,7 @@ TEST_F(TZvCommDeviceTest, SwitchingAndResizingDiscardWhatWasQueued) {
 
         row.apply(device);
         EXPECT_EQ(device.ReadPackage(nullptr, 0), 0);
-        ASSERT_TRUE(pty.writeMaster(Bytes{XON}));
+        ASSERT_TRUE(pty.writeMaster(Bytes{kXon}));
         // What the engine had taken may still go out; the queued package never does.
         const Bytes line = pty.readMaster(100000, 300ms);
         EXPECT_EQ(std::count(line.begin(), line.end(), 0xAA), 0);

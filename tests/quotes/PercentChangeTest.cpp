@@ -17,7 +17,7 @@ struct ChangeCase {
     const char* expected;
 };
 
-const ChangeCase changeCases[] = {
+const ChangeCase kChangeCases[] = {
     {"2.170", "2.180", "-0.45"}, // r = -45.87...
     {"10.38", "10.25", "1.26"},  // r = 126.82...
     {"12.50", "12.50", "0"},
@@ -42,7 +42,7 @@ TEST_P(ChangeTable, FormatsTruncatedHundredths) {
     EXPECT_EQ(formatPercentChange(c.current, c.previous).toStdString(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Figures, ChangeTable, testing::ValuesIn(changeCases));
+INSTANTIATE_TEST_SUITE_P(Figures, ChangeTable, testing::ValuesIn(kChangeCases));
 
 struct ErrorCase {
     QByteArray current;
@@ -65,7 +65,7 @@ TEST_P(ChangeErrors, ThrowWithText) {
 }
 
 using Kind = FigureError::Kind;
-const ErrorCase errorCases[] = {
+const ErrorCase kErrorCases[] = {
     {"", "2.180", Kind::NotANumber, "'' is not a valid floating point value"},
     {"2.170", "  ", Kind::NotANumber, "'  ' is not a valid floating point value"},
     {"abc", "2.180", Kind::NotANumber, "'abc' is not a valid floating point value"},
@@ -88,7 +88,7 @@ const ErrorCase errorCases[] = {
     {"1e4000", "1e-4000", Kind::Overflow, "Floating point overflow"}, // quotient is infinite
 };
 
-INSTANTIATE_TEST_SUITE_P(Figures, ChangeErrors, testing::ValuesIn(errorCases));
+INSTANTIATE_TEST_SUITE_P(Figures, ChangeErrors, testing::ValuesIn(kErrorCases));
 
 // Builds a German locale (decimal comma) from the system's locale sources when none is installed.
 class DecimalCommaLocale : public testing::Test {
@@ -117,7 +117,7 @@ protected:
 
 TEST_F(DecimalCommaLocale, FullStopStaysTheSeparator) {
     ASSERT_EQ(std::strtod("0,5", nullptr), 0.5); // the locale is in force
-    for (const ChangeCase& c : changeCases)
+    for (const ChangeCase& c : kChangeCases)
         EXPECT_EQ(formatPercentChange(c.current, c.previous).toStdString(), c.expected);
     EXPECT_THROW(formatPercentChange("1,5", "1"), FigureError);
 }

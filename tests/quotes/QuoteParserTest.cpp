@@ -45,7 +45,7 @@ TEST_P(ParseTable, GivesOutcomeAndFieldCount) {
     EXPECT_EQ(fields.n, c.n);
 }
 
-const ParseCase parseCases[] = {
+const ParseCase kParseCases[] = {
     {"typical", typicalAnswer(), 20, QuoteOutcome::Fields, 33},
     {"exactly10ForAdd", "x=\"abcd,efghi\";", 10, QuoteOutcome::NoCurrentDate, 2},
     {"nineForAdd", "x=\"abcd,efgh\";", 10, QuoteOutcome::TooShort, 0},
@@ -74,7 +74,7 @@ const ParseCase parseCases[] = {
     {"fortyFields", fieldsAnswer(40), 20, QuoteOutcome::NoCurrentDate, 35},
 };
 
-INSTANTIATE_TEST_SUITE_P(Answers, ParseTable, testing::ValuesIn(parseCases),
+INSTANTIATE_TEST_SUITE_P(Answers, ParseTable, testing::ValuesIn(kParseCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QuoteParser, FieldsHoldTheAnswerAsBytes) {

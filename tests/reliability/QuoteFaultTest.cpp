@@ -148,9 +148,9 @@ TEST_P(AddFaultTest, EndsAsToldAndLeavesTheListWhole) {
     const QuoteFault& fault = GetParam();
     const PinnedStock& good = kStocks[0];
     const PinnedStock& faulty = kStocks[1];
-    constexpr int tick = 5000; // the rotation's period
-    constexpr int slowerThanATick = 6500;
-    startWindow(faultOptions(fault, faulty.key, slowerThanATick, 0));
+    constexpr int kTick = 5000; // the rotation's period
+    constexpr int kSlowerThanATick = 6500;
+    startWindow(faultOptions(fault, faulty.key, kSlowerThanATick, 0));
     addStock(good);
     ASSERT_EQ(rowCount(), 1);
     if (fault.serviceDown)
@@ -181,7 +181,7 @@ TEST_P(AddFaultTest, EndsAsToldAndLeavesTheListWhole) {
     EXPECT_EQ(form->Label1->pos(), QPoint(102, 24)); // released after its operation
     if (fault.slow) {
         // The window ran on during the wait: the receive poll kept ticking (10 per second).
-        EXPECT_GT(waited, tick);
+        EXPECT_GT(waited, kTick);
         EXPECT_GE(receivePolls.count(), 10);
     }
 
@@ -203,9 +203,9 @@ TEST_P(RotationFaultTest, GoesOnAndLeavesEveryRowWhole) {
     const PinnedStock& faulty = kStocks[1];
     // A shorter period than the designed 5 s keeps the test short; the slow answer is slower
     // than two of its ticks.
-    constexpr int period = 1000;
-    constexpr int slowerThanATick = 2500;
-    startWindow(faultOptions(fault, faulty.key, slowerThanATick, 1));
+    constexpr int kPeriod = 1000;
+    constexpr int kSlowerThanATick = 2500;
+    startWindow(faultOptions(fault, faulty.key, kSlowerThanATick, 1));
     for (const PinnedStock& stock : kStocks)
         addStock(stock);
     ASSERT_EQ(rowCount(), 3);
@@ -217,7 +217,7 @@ TEST_P(RotationFaultTest, GoesOnAndLeavesEveryRowWhole) {
     const int before = sim.requestCount();
     boxes.clear();
 
-    form->Timer3->setInterval(period);
+    form->Timer3->setInterval(kPeriod);
     const TickCounter ticks(form->Timer3);
     QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(20, 10));
 

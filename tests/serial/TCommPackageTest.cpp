@@ -40,27 +40,27 @@ class NoticeLog {
 public:
     TCommNotifyEvent handler() {
         return [this](TObject* sender, int mask) {
-            std::lock_guard lock(_mutex);
-            _notices.push_back({sender, mask});
+            std::lock_guard lock(mutex_);
+            notices_.push_back({sender, mask});
         };
     }
     std::vector<int> masks() const {
-        std::lock_guard lock(_mutex);
+        std::lock_guard lock(mutex_);
         std::vector<int> out;
-        for (const auto& n : _notices)
+        for (const auto& n : notices_)
             out.push_back(n.mask);
         return out;
     }
     std::vector<TObject*> senders() const {
-        std::lock_guard lock(_mutex);
+        std::lock_guard lock(mutex_);
         std::vector<TObject*> out;
-        for (const auto& n : _notices)
+        for (const auto& n : notices_)
             out.push_back(n.sender);
         return out;
     }
     void clear() {
-        std::lock_guard lock(_mutex);
-        _notices.clear();
+        std::lock_guard lock(mutex_);
+        notices_.clear();
     }
 
 private:
@@ -68,8 +68,8 @@ private:
         TObject* sender;
         int mask;
     };
-    mutable std::mutex _mutex;
-    std::vector<Notice> _notices;
+    mutable std::mutex mutex_;
+    std::vector<Notice> notices_;
 };
 
 // A channel on the engine double, set up as the program runs it (the display's format),

@@ -29,26 +29,26 @@ QString QuoteSimProcess::executable() {
 }
 
 bool QuoteSimProcess::fail(const QString& error) {
-    m_error = error;
+    error_ = error;
     stop();
     return false;
 }
 
 bool QuoteSimProcess::start(const QStringList& extraArgs, quint16 port) {
     stop();
-    m_error.clear();
-    if (!m_logDir.isValid())
+    error_.clear();
+    if (!logDir_.isValid())
         return fail(QStringLiteral("no temporary folder for the request log"));
     QStringList args = {QStringLiteral("--port"), QString::number(port),
                         QStringLiteral("--log-requests")};
-    m_process.setOutputFiles(outPath(m_logDir), logPath(m_logDir));
-    if (!m_process.start(executable(), args + extraArgs))
-        return fail(m_process.errorString());
+    process_.setOutputFiles(outPath(logDir_), logPath(logDir_));
+    if (!process_.start(executable(), args + extraArgs))
+        return fail(process_.errorString());
     // Its first line names the port.
     QByteArray line;
     const QDeadlineTimer deadline(10000);
     while (!line.endsWith('\n') && !deadline.hasExpired()) {
-        QFile file(outPath(m_logDir));
+        QFile file(outPath(logDir_));
         if (file.open(QIODevice::ReadOnly))
             line = file.readLine();
         if (!line.endsWith('\n'))
@@ -56,25 +56,25 @@ bool QuoteSimProcess::start(const QStringList& extraArgs, quint16 port) {
     }
     line = line.trimmed();
     bool ok = false;
-    m_port = line.startsWith("port ") ? line.mid(5).toUShort(&ok) : 0;
-    if (!ok || m_port == 0)
+    port_ = line.startsWith("port ") ? line.mid(5).toUShort(&ok) : 0;
+    if (!ok || port_ == 0)
         return fail(QStringLiteral("tickerlum-quotesim printed no port: ") +
                     QString::fromUtf8(line));
     return true;
 }
 
 void QuoteSimProcess::stop() {
-    m_process.stop();
-    m_port = 0;
+    process_.stop();
+    port_ = 0;
 }
 
 QUrl QuoteSimProcess::baseUrl() const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port_));
 }
 
 QList<QJsonObject> QuoteSimProcess::requestLog() const {
     QList<QJsonObject> entries;
-    QFile file(logPath(m_logDir));
+    QFile file(logPath(logDir_));
     if (!file.open(QIODevice::ReadOnly))
         return entries;
     // Only whole lines: the simulator may be writing the next one.

@@ -27,10 +27,10 @@ public:
     // Terminates it and waits; harmless when it is not running.
     void stop();
 
-    quint16 port() const { return m_port; }
+    quint16 port() const { return port_; }
     // http://127.0.0.1:<port>/, the value for TICKERLUM_QUOTE_BASE.
     QUrl baseUrl() const;
-    QString errorString() const { return m_error; }
+    QString errorString() const { return error_; }
 
     // Every request the simulator has logged so far, oldest first: n, method, target, version,
     // key and headers (an array of [name, value] pairs). A request is in the log before its
@@ -45,8 +45,8 @@ public:
 private:
     bool fail(const QString& error);
 
-    QTemporaryDir m_logDir;
-    ChildProcess m_process{QStringLiteral("tickerlum-quotesim")};
-    quint16 m_port = 0;
-    QString m_error;
+    QTemporaryDir logDir_;
+    ChildProcess process_{QStringLiteral("tickerlum-quotesim")};
+    quint16 port_ = 0;
+    QString error_;
 };

@@ -48,16 +48,16 @@ public:
     void setNotifyHandler(TCommNotifyEvent handler) override;
 
 private:
-    mutable std::mutex _mutex;
-    std::condition_variable _callDone;
-    std::deque<unsigned char> _received;
-    std::size_t _writeRoom = kUnlimited;
-    bool _loopback = false;
-    Bytes _written;
-    std::vector<long> _writeTakes;
-    int _purgeReadCalls = 0;
-    int _purgeWriteCalls = 0;
-    bool _lastPurgeAbort = false;
-    TCommNotifyEvent _handler;
-    std::vector<std::thread::id> _callsRunning;
+    mutable std::mutex mutex_;
+    std::condition_variable callDone_;
+    std::deque<unsigned char> received_;
+    std::size_t writeRoom_ = kUnlimited;
+    bool loopback_ = false;
+    Bytes written_;
+    std::vector<long> writeTakes_;
+    int purgeReadCalls_ = 0;
+    int purgeWriteCalls_ = 0;
+    bool lastPurgeAbort_ = false;
+    TCommNotifyEvent handler_;
+    std::vector<std::thread::id> callsRunning_;
 };

@@ -12,36 +12,36 @@ public:
 
     FrameDecoderModel(unsigned char head, unsigned char tail, unsigned char ctrl,
                       std::size_t capacity)
-        : _head(head), _tail(tail), _ctrl(ctrl), _capacity(capacity) {}
+        : head_(head), tail_(tail), ctrl_(ctrl), capacity_(capacity) {}
 
-    void setHead(unsigned char v) { _head = v; }
-    void setTail(unsigned char v) { _tail = v; }
-    void setCtrl(unsigned char v) { _ctrl = v; }
+    void setHead(unsigned char v) { head_ = v; }
+    void setTail(unsigned char v) { tail_ = v; }
+    void setCtrl(unsigned char v) { ctrl_ = v; }
 
     // Handles one byte; returns true when it completed a package (then in delivered().back()).
     bool step(unsigned char b) {
         for (const Row& row : kTable) {
-            if (row.inFrame != _inFrame || row.escape != _escape || !matches(row.match, b))
+            if (row.inFrame != inFrame_ || row.escape != escape_ || !matches(row.match, b))
                 continue;
             bool completed = false;
             switch (row.action) {
             case Action::None:
                 break;
             case Action::Empty:
-                _package.clear();
+                package_.clear();
                 break;
             case Action::Store:
-                if (_package.size() < _capacity)
-                    _package.push_back(b);
+                if (package_.size() < capacity_)
+                    package_.push_back(b);
                 break;
             case Action::QueueThenEmpty:
-                _delivered.push_back(_package);
-                _package.clear();
+                delivered_.push_back(package_);
+                package_.clear();
                 completed = true;
                 break;
             }
-            _inFrame = row.nextInFrame;
-            _escape = row.nextEscape;
+            inFrame_ = row.nextInFrame;
+            escape_ = row.nextEscape;
             return completed;
         }
         return false; // unreachable: every state ends in an "any" row
@@ -52,10 +52,10 @@ public:
             step(bytes[i]);
     }
 
-    const std::vector<Bytes>& delivered() const { return _delivered; }
-    const Bytes& package() const { return _package; }
-    bool inFrame() const { return _inFrame; }
-    bool escape() const { return _escape; }
+    const std::vector<Bytes>& delivered() const { return delivered_; }
+    const Bytes& package() const { return package_; }
+    bool inFrame() const { return inFrame_; }
+    bool escape() const { return escape_; }
 
 private:
     enum class Match { Head, Ctrl, Tail, Any };
@@ -84,23 +84,23 @@ private:
     bool matches(Match m, unsigned char b) const {
         switch (m) {
         case Match::Head:
-            return b == _head;
+            return b == head_;
         case Match::Ctrl:
-            return b == _ctrl;
+            return b == ctrl_;
         case Match::Tail:
-            return b == _tail;
+            return b == tail_;
         case Match::Any:
             return true;
         }
         return false;
     }
 
-    unsigned char _head;
-    unsigned char _tail;
-    unsigned char _ctrl;
-    std::size_t _capacity;
-    bool _inFrame = false;
-    bool _escape = false;
-    Bytes _package;
-    std::vector<Bytes> _delivered;
+    unsigned char head_;
+    unsigned char tail_;
+    unsigned char ctrl_;
+    std::size_t capacity_;
+    bool inFrame_ = false;
+    bool escape_ = false;
+    Bytes package_;
+    std::vector<Bytes> delivered_;
 };

@@ -39,13 +39,13 @@ Bytes fromHex(std::string_view text) {
 }
 
 std::string toHex(const Bytes& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
+    static const char kDigits[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char b : bytes) {
         if (!out.empty())
             out += ' ';
-        out += digits[b >> 4];
-        out += digits[b & 0xF];
+        out += kDigits[b >> 4];
+        out += kDigits[b & 0xF];
     }
     return out;
 }
