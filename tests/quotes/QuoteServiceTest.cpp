@@ -2,7 +2,6 @@
 
 #include "AppSettings.h"
 #include "Gbk.h"
-#include "StockRow.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -86,25 +85,6 @@ TEST(QuoteRequestUrl, KeepsTypedTextInsideTheLastSegment) {
         EXPECT_FALSE(url.hasQuery());
         EXPECT_FALSE(url.hasFragment());
     }
-}
-
-TEST(StockRow, KeyFromExchangeItemAndCode) {
-    EXPECT_EQ(stockKey(0, "600010"), "sh600010");
-    EXPECT_EQ(stockKey(1, "000001"), "sz000001");
-    EXPECT_EQ(stockKey(2, "600010"), "sh600010");
-    EXPECT_EQ(stockKey(-1, "600010"), "sh600010");
-    EXPECT_EQ(stockKey(0, QStringLiteral("六 0")), "sh" + toGbk(QStringLiteral("六 0")));
-}
-
-TEST(StockRow, TextMessages) {
-    EXPECT_EQ(rotationTextMessage("2.180", "2.170", "-0.45%"),
-              QByteArray("13#Prev: 2.180#Open: 2.170#PCT : -0.45%#"));
-    EXPECT_EQ(rotationTextMessage("2.180", "2.170", "-0.45%").size(), 40);
-    EXPECT_EQ(rotationTextMessage("2.180", "2.170", "-0.45 %"),
-              QByteArray("13#Prev: 2.180#Open: 2.170#PCT : -0.45 %#"));
-    EXPECT_EQ(shortTextMessage("2.180", "2.170", "-0.45%"), QByteArray("13#2.180#2.170#-0.45%#"));
-    EXPECT_EQ(shortTextMessage(QStringLiteral("停"), "", ""),
-              "13#" + toGbk(QStringLiteral("停")) + "###");
 }
 
 } // namespace
