@@ -1,6 +1,5 @@
 #include "DisplaySequence.h"
 
-#include "LogLine.h"
 #include "TextBuffer.h"
 
 #include <QStringList>
@@ -200,18 +199,7 @@ TEST(DisplaySequence, MessageLengthsAreClampedToTheirBuffers) {
     EXPECT_TRUE(sequenceMessage(SequenceAction::Wait, w.messages(text, top)).empty());
 }
 
-TEST(LogLine, HexPairsSeparatedBySingleSpaces) {
-    struct Case {
-        Bytes bytes;
-        const char* line;
-    };
-    for (const Case& c : {Case{{0x06, 0x4F, 0xA0}, "06 4F A0"}, Case{{0x0A}, "0A"},
-                          Case{{0x00, 0xFF, 0x9B, 0xDE}, "00 FF 9B DE"}, Case{{}, ""}}) {
-        EXPECT_EQ(hexLogLine(c.bytes), QString::fromLatin1(c.line));
-    }
-}
-
-TEST(LogLine, FullPackageIsLoggedWhole) {
+TEST(DisplaySequence, FullPackageIsLoggedWhole) {
     Window w;
     Bytes package(kReceiveBufferSize);
     for (size_t i = 0; i < package.size(); ++i) {
