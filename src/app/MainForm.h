@@ -2,7 +2,7 @@
 
 // The main window's controls as they were designed: their places, captions and settings, what a
 // designer file holds. The window inherits them, so its operations and its tests name each
-// control as the design does.
+// control by its form name (Edit1, Label3, Timer3, ...).
 
 class LabelButton;
 class LabeledEdit;

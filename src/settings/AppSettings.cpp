@@ -120,13 +120,13 @@ void AppSettings::readStartup(QSettings& file) {
     for (const QString& key : file.allKeys()) {
         if (key == QLatin1String("stocks")) {
             // QSettings splits "a, b" at the comma; a quoted "a, b" comes as one text.
-            static const QRegularExpression stockKey(QStringLiteral("^s[hz][0-9]{6}$"));
+            static const QRegularExpression kStockKey(QStringLiteral("^s[hz][0-9]{6}$"));
             startup_.stocks.clear();
             for (const QString& item : file.value(key).toStringList().join(u',').split(u',')) {
                 const QString stock = item.trimmed();
                 if (stock.isEmpty())
                     continue;
-                if (!stockKey.match(stock).hasMatch())
+                if (!kStockKey.match(stock).hasMatch())
                     throw SettingsError(
                         QStringLiteral("%1 中的“%2”不能用：股票须写作 sh 或 sz 加六位代码，"
                                        "以逗号分隔，例如 sh600010, sz000001")
