@@ -223,8 +223,17 @@ TEST_P(RotationFaultTest, GoesOnAndLeavesEveryRowWhole) {
 
     // The first tick's refresh is over.
     expectBoxes(fault);
-    EXPECT_EQ(form->statusText(),
-              fault.taken ? QStringLiteral("获取数据成功") : QString::fromUtf8(fault.status));
+    const QString refreshed = QStringLiteral("获取数据成功");
+    if (fault.taken || ticks.count() == 0) {
+        EXPECT_EQ(form->statusText(), fault.taken ? refreshed : QString::fromUtf8(fault.status));
+    } else {
+        // A tick came due while the faulty answer was on its way (a slow build reads ten
+        // megabytes for longer than the shortened period): it ran inside the wait, and the
+        // status bar may show its own refresh of the next row.
+        const QString status = form->statusText();
+        EXPECT_TRUE(status == refreshed || status == QString::fromUtf8(fault.status))
+            << status.toStdString();
+    }
     EXPECT_EQ(row(1), fault.taken ? expectedRow(fault, faulty, faulty.refreshedRow(1), row(1))
                                   : untakenRow(fault, faulty, 1));
     const int requests = requestsFor(QString::fromUtf8(faulty.key), before);
