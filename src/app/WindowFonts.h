@@ -3,9 +3,7 @@
 #include <QFont>
 
 // The window was designed in Tahoma, which Linux does not have: a close sans face stands in,
-// and fontconfig supplies a CJK face for the Chinese captions.
-void installWindowFontSubstitutions();
-
+// with a CJK face after it for the Chinese captions.
 QFont windowFont();      // 11-pixel characters
 QFont labelButtonFont(); // bold, 21-pixel characters
 QFont listFont();        // 16-pixel characters

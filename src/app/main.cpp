@@ -63,7 +63,6 @@ SequenceMessages sharedMessages() {
 } // namespace
 TForm2::TForm2(QObject* Owner) : QWidget(nullptr) {
     Q_UNUSED(Owner); // the application owns the window and destroys it when the loop ends
-    installWindowFontSubstitutions();
     const NameFontResolution nameFont = installNameFont();
     setWindowTitle(kAppTitle);
     setFont(windowFont());
