@@ -145,9 +145,9 @@ void MainForm::setupUi(QWidget* window) {
     Memo1->setTabChangesFocus(true);
 
     // The name box's text is black as it is drawn for the device; its field is the white of a
-    // light scheme's edits, so that the text stays readable under a dark one.
+    // light scheme's edits, so that the text stays readable under a dark one. Its font, the Song
+    // face, is the window's to apply (TForm2::applyNameFont).
     Edit1 = makeEdit(window, QRect(306, 111, 121, 24), QStringLiteral("Tickerlum"));
-    Edit1->setFont(nameBoxFont());
     fixFieldColours(Edit1, kWhite);
 
     setupTabOrder();

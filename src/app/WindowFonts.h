@@ -7,4 +7,3 @@
 QFont windowFont();      // 11-pixel characters
 QFont labelButtonFont(); // bold, 21-pixel characters
 QFont listFont();        // 16-pixel characters
-QFont nameBoxFont();     // the name box: 16-pixel Song face, drawn without smoothing

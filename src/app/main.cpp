@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "AfterFirstPaint.h"
 #include "AppTitle.h"
 #include "BandPacker.h"
 #include "CommSettingsDialog.h"
@@ -63,7 +64,6 @@ SequenceMessages sharedMessages() {
 } // namespace
 TForm2::TForm2(QObject* Owner) : QWidget(nullptr) {
     Q_UNUSED(Owner); // the application owns the window and destroys it when the loop ends
-    const NameFontResolution nameFont = installNameFont();
     setWindowTitle(kAppTitle);
     setFont(windowFont());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -83,17 +83,31 @@ TForm2::TForm2(QObject* Owner) : QWidget(nullptr) {
     wireEvents();
 
     FormCreate(this);
-
-    if (!nameFont.songFace) {
-        setStatusText(QStringLiteral("未找到宋体字库，名称以 %1 显示").arg(nameFont.family));
-        qCWarning(lcDisplay,
-                  "no Song (Ming) face installed (fonts-arphic-uming); names are drawn "
-                  "in %s and may look broken on the device",
-                  qPrintable(nameFont.family));
-    }
+    runAfterFirstPaint(this, [this] { applyNameFont(); });
 }
 
 TForm2::~TForm2() = default;
+
+// The name box lies in the technical panel, out of view until the window is widened, so finding
+// its Song face (some 8 % of the instructions the program ran before its first picture) waits
+// until that picture is out. Whatever needs the face first applies it: Show, a widening, or the
+// end of that wait.
+void TForm2::applyNameFont() {
+    if (nameFontApplied_)
+        return;
+    nameFontApplied_ = true;
+    const NameFontResolution nameFont = installNameFont();
+    Edit1->setFont(nameBoxFont());
+    if (nameFont.songFace)
+        return;
+    qCWarning(lcDisplay,
+              "no Song (Ming) face installed (fonts-arphic-uming); names are drawn "
+              "in %s and may look broken on the device",
+              qPrintable(nameFont.family));
+    // A text already in the status bar came after this one would have at start, and stays.
+    if (statusText().isEmpty())
+        setStatusText(QStringLiteral("未找到宋体字库，名称以 %1 显示").arg(nameFont.family));
+}
 
 // Colours taken from the scheme: again whenever the scheme changes.
 void TForm2::followSchemeColours() {
@@ -190,6 +204,8 @@ void TForm2::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The status bar is attached to the bottom edge at the full client width.
     StatusBar1->setGeometry(0, height() - StatusBar1->height(), width(), StatusBar1->height());
+    if (width() > kTechnicalPanelLeft)
+        applyNameFont();
 }
 
 // Press effect: a pressed label moves 3 pixels down, then 3 to the right, over its shadow.
@@ -233,6 +249,7 @@ void TForm2::Label7MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int
 // Show: draws the name box into the device picture, packs the two band messages, takes the text
 // message, and starts the display sequence. Nothing is sent from here.
 void TForm2::Label3Click(QObject*) {
+    applyNameFont();
     Image2->resize(kNameBitmapWidth, kNameBitmapHeight);
     renderName(nameBitmap_, Edit1->text(), Edit1->font());
     Image2->setPixmap(QPixmap::fromImage(nameBitmap_));

@@ -101,9 +101,11 @@ private:
     void followSchemeColours();
     void createSerialComponent();
     void setLabel5Colour(const QColor& colour);
+    void applyNameFont(); // once; see there
 
     WindowSizer* sizer_ = nullptr; // a child of the window
     QImage nameBitmap_;            // the bitmap of Image2, created at the first Show
+    bool nameFontApplied_ = false; // the name box has its Song face
     QUrl quoteBase_;
     ErrorReporter* errors_ = nullptr;
     QSet<const QTreeWidgetItem*> refreshesWaiting_; // rows whose rotation refresh waits

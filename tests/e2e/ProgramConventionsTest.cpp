@@ -7,7 +7,10 @@
 #include "Polling.h"
 #include "PtyPair.h"
 
+#include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -124,6 +127,37 @@ TEST_F(ProgramConventionsTest, SettingsFileReachesServiceAndDeviceAndTheEnvironm
         program.stop();
         packages = int(device.packages().size());
     }
+}
+
+// Without a Song face the device may show broken names: the status bar says so, and standard
+// error says what to install. The window finds it out only once its first picture is out, and
+// says it all the same.
+TEST_F(ProgramConventionsTest, WithoutASongFaceTheStatusBarSaysSo) {
+    QFile config(folder.filePath(QStringLiteral("fonts.conf")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                 "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                 "  <cachedir>" +
+                 folder.filePath(QStringLiteral("fontconfig")).toUtf8() +
+                 "</cachedir>\n</fontconfig>\n");
+    config.close();
+    program.setEnvironmentVariable(QStringLiteral("FONTCONFIG_FILE"), config.fileName());
+    QString error;
+    ASSERT_TRUE(program.start(QUrl(), QString(), &error)) << error.toStdString();
+
+    EXPECT_TRUE(
+        pollUntil([&] { return program.output().contains("no Song (Ming) face installed"); }, 10s))
+        << program.output().toStdString();
+    const auto statusBarHasText = [&] {
+        const QImage shot = program.screenshot();
+        int dark = 0;
+        for (int y = std::max(shot.height() - 19, 0); y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 96 ? 1 : 0;
+        }
+        return dark > 20;
+    };
+    EXPECT_TRUE(pollUntil(statusBarHasText, 10s)) << "the status bar stayed empty";
 }
 
 // SIGTERM, SIGINT and SIGHUP end the program as the close box does, also while a box or a

@@ -1,12 +1,22 @@
-// Work that waits until a window's first picture is out.
+// What the window leaves until its first picture is out: the work must not show.
 
 #include "AfterFirstPaint.h"
+#include "NameFont.h"
+#include "NameRenderer.h"
+#include "WindowFixture.h"
+#include "main.h"
 
 #include <QEventLoop>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -57,6 +67,32 @@ TEST(AfterFirstPaintTest, RunsOnceAfterTheFirstPaintAndNeverWithoutOne) {
     window.update();
     runLoopUntil([] { return false; }, 100);
     EXPECT_EQ(runs, 1);
+}
+
+class NameBoxFaceTest : public WindowFixture {};
+
+// The name box lies out of view at start; its 16-pixel Song face comes once the window has
+// painted.
+TEST_F(NameBoxFaceTest, TheNameBoxTakesItsSongFaceOnceTheWindowHasPainted) {
+    createWindow();
+    ASSERT_TRUE(runLoopUntil([&] { return form->Edit1->font() == nameBoxFont(); }));
+    const QFontInfo face(form->Edit1->font());
+    EXPECT_TRUE(nameFontFaces().contains(face.family())) << face.family().toStdString();
+    EXPECT_EQ(face.pixelSize(), 16);
+    EXPECT_TRUE(form->statusText().isEmpty());
+}
+
+// Show may come before that, and draws the name in the Song face all the same.
+TEST_F(NameBoxFaceTest, ShowBeforeTheFirstPaintDrawsTheNameInTheSongFace) {
+    form = std::make_unique<TForm2>();
+    Form2 = form.get();
+    ASSERT_NE(form->Edit1->font(), nameBoxFont());
+    form->Label3Click(form.get());
+
+    EXPECT_EQ(form->Edit1->font(), nameBoxFont());
+    QImage expected;
+    renderName(expected, QStringLiteral("Tickerlum"), nameBoxFont());
+    EXPECT_EQ(form->Image2->pixmap().toImage(), QPixmap::fromImage(expected).toImage());
 }
 
 } // namespace

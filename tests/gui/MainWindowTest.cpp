@@ -2,10 +2,12 @@
 #include "LabelButton.h"
 #include "LabeledEdit.h"
 #include "MessageBox.h"
+#include "NameFont.h"
 #include "RadioGroup.h"
 #include "WindowFixture.h"
 #include "main.h"
 
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,7 +95,6 @@ TEST_F(MainWindowTest, ControlsAsDesigned) {
     EXPECT_EQ(form->Button2->text(), "发送");
     EXPECT_EQ(form->Edit2->text(), "0123456789");
     EXPECT_EQ(form->Edit1->text(), "Tickerlum");
-    EXPECT_EQ(form->Edit1->font().pixelSize(), 16);
     EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
 }
 
@@ -158,6 +159,9 @@ TEST_F(MainWindowTest, MaximisingShowsTheTechnicalPanelAndRestoringNarrowsAgain)
         QTest::qWaitFor([&] { return form->width() >= TForm2::kDesignedClientWidth; }, 5000));
     EXPECT_TRUE(form->Button2->isVisible());
     EXPECT_EQ(form->StatusBar1->width(), form->width());
+    // The name box, now in view, shows its 16-pixel Song face.
+    EXPECT_EQ(form->Edit1->font(), nameBoxFont());
+    EXPECT_EQ(QFontInfo(form->Edit1->font()).pixelSize(), 16);
     form->showNormal();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->frameGeometry().width() == 290; }, 5000));
 }
