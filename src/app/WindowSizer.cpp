@@ -1,15 +1,19 @@
 #include "WindowSizer.h"
 
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
 // No X window can be this large (coordinates are 16-bit), so a window asking for this step can
 // only take its base size, or whatever maximising gives it.
 constexpr int kNoOtherSizeStep = 1 << 15;
+
+constexpr std::chrono::milliseconds kSettleTime{500};
 
 } // namespace
 
@@ -61,6 +65,10 @@ bool WindowSizer::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Move:              // a window manager frames a window and then moves it
         case QEvent::WindowStateChange: // back from maximised
             narrow();
+            // A window manager may give the frame back after the state change (openbox draws
+            // none round a maximised window), and Qt learns its thickness without an event: look
+            // again once the window manager has had time to settle.
+            QTimer::singleShot(kSettleTime, this, &WindowSizer::narrow);
             break;
         default:
             break;
