@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
+#include <utility>
 
 namespace {
 
@@ -83,19 +84,19 @@ int64_t perCentHundredths(const DecimalFigure& current, const DecimalFigure& pre
         throwOverflow();
     // Both as integers on the scale of the smaller exponent, times 10000.
     const int64_t scale = std::min(current.exponent(), previous.exponent());
-    BigNatural difference(current.digits(),
-                          size_t(current.exponent() - scale) + kPerCentHundredthsZeros);
-    BigNatural previousTimes(previous.digits(),
-                             size_t(previous.exponent() - scale) + kPerCentHundredthsZeros);
-    // |current - previous| and the sign of current - previous.
+    BigNatural currentScaled(current.digits(),
+                             size_t(current.exponent() - scale) + kPerCentHundredthsZeros);
+    BigNatural previousScaled(previous.digits(),
+                              size_t(previous.exponent() - scale) + kPerCentHundredthsZeros);
+    // 10000 |current - previous|, and the sign of (current - previous) / previous.
     int sign = current.isNegative() ? -1 : 1;
+    BigNatural difference;
     if (current.isNegative() != previous.isNegative()) {
-        difference += previousTimes;
-    } else if (difference >= previousTimes) {
-        difference -= previousTimes;
+        difference = std::move(currentScaled += previousScaled);
+    } else if (currentScaled >= previousScaled) {
+        difference = std::move(currentScaled -= previousScaled);
     } else {
-        previousTimes -= difference;
-        difference = std::move(previousTimes);
+        difference = std::move(previousScaled -= currentScaled);
         sign = -sign;
     }
     if (previous.isNegative())
