@@ -12,9 +12,10 @@
 //
 // UTF-8, with or without a byte order mark; lines end in LF, CR LF or CR. Blanks (spaces and
 // tabs) around section names, keys and values are dropped; names and keys keep their case. A
-// value is the rest of its line, ';' and '#' included. As with QSettings, a part in double
-// quotes keeps its blanks, and a backslash takes the next character as it is (\" and \\).
-// After a section's "]" only a comment may follow.
+// value is the rest of its line, ';' and '#' included. A part in double quotes keeps its blanks
+// and commas, as QSettings has it; a backslash takes the next character as it is, so \" and
+// \\ read as QSettings reads them (its C escapes such as \n and \x41 are not decoded). After a
+// section's "]" only a comment may follow.
 class IniFile {
 public:
     struct Entry {
