@@ -1,4 +1,5 @@
-// Runs arbitrary pairs of texts through formatPercentChange, which may only return a
+// Runs arbitrary pairs of texts through formatPercentChange, which must give what an exact
+// model of the change gives wherever the model can tell, and otherwise may only return a
 // well-formed change that agrees with the figures' order, or throw FigureError.
 //
 // Input: the current price, a zero byte, the previous close (no zero byte: previous close empty).

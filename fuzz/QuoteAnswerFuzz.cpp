@@ -1,7 +1,6 @@
 // Runs arbitrary bytes through the quote answer parser and through a plain model written from
 // the answer layout, and aborts when they differ in the outcome or in a field. The fields 3 and
-// 2 then go through formatPercentChange, which may only return a well-formed change or throw
-// FigureError.
+// 2 then go through formatPercentChange and the checks of the per-cent target.
 //
 // Input: the minimum length (first byte, mod 40), then the answer body.
 #include "PercentChangeCheck.h"

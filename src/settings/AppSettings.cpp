@@ -3,9 +3,9 @@
 #include "CommPortName.h"
 #include "LogCategories.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -16,12 +16,9 @@ AppSettings& currentSettings() {
     return settings;
 }
 
-// A value as the user wrote it: QSettings reads "a,b" as a list of two.
-QString valueText(const QSettings& file, const QString& key) {
-    const QVariant value = file.value(key);
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(u',');
-    return value.toString().trimmed();
+// "[section] key", or "key" for one before the first section.
+QString keyName(const QString& section, const QString& key) {
+    return section.isEmpty() ? key : QStringLiteral("[%1] %2").arg(section, key);
 }
 
 } // namespace
@@ -55,74 +52,75 @@ AppSettings AppSettings::fromFile(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists())
         return settings;
-    if (!info.isFile() || !info.isReadable())
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         throw SettingsError(QStringLiteral("设置文件 %1 不能读取").arg(path).toStdString());
     settings.path_ = path;
 
-    QSettings file(path, QSettings::IniFormat);
-    // Reading fills the status; nothing is ever set, so the file is never written back.
-    const QStringList sections = file.childGroups();
-    if (file.status() != QSettings::NoError)
-        throw SettingsError(
-            QStringLiteral("设置文件 %1 不是 INI 格式，不能读取").arg(path).toStdString());
-
-    for (const QString& key : file.childKeys())
-        qCWarning(lcSettings, "%s: key %s outside any known section skipped", qPrintable(path),
-                  qPrintable(key));
-    for (const QString& section : sections) {
-        file.beginGroup(section);
-        if (section == QLatin1String("quotes"))
-            settings.readQuotes(file);
-        else if (section == QLatin1String("ports"))
-            settings.readPorts(file);
-        else if (section == QLatin1String("startup"))
-            settings.readStartup(file);
-        else
+    const IniFile ini(file.readAll());
+    if (ini.badLine() != 0)
+        throw SettingsError(QStringLiteral("设置文件 %1 第 %2 行不是 INI 格式，不能读取")
+                                .arg(path)
+                                .arg(ini.badLine())
+                                .toStdString());
+    for (const IniFile::Repeat& repeat : ini.repeats())
+        qCWarning(lcSettings, "%s: %s given twice, on lines %d and %d; the value on line %d counts",
+                  qPrintable(path), qPrintable(keyName(repeat.section, repeat.key)),
+                  repeat.earlierLine, repeat.line, repeat.line);
+    for (const IniFile::Section& section : ini.sections()) {
+        if (section.name.isEmpty()) {
+            for (const IniFile::Entry& entry : section.entries)
+                qCWarning(lcSettings, "%s: key %s outside any known section skipped",
+                          qPrintable(path), qPrintable(entry.key));
+        } else if (section.name == QLatin1String("quotes")) {
+            settings.readQuotes(section);
+        } else if (section.name == QLatin1String("ports")) {
+            settings.readPorts(section);
+        } else if (section.name == QLatin1String("startup")) {
+            settings.readStartup(section);
+        } else {
             qCWarning(lcSettings, "%s: unknown section [%s] skipped", qPrintable(path),
-                      qPrintable(section));
-        file.endGroup();
+                      qPrintable(section.name));
+        }
     }
     return settings;
 }
 
-void AppSettings::readQuotes(QSettings& file) {
-    for (const QString& key : file.allKeys()) {
-        if (key == QLatin1String("base"))
-            quoteBase_ = valueText(file, key);
+void AppSettings::readQuotes(const IniFile::Section& section) {
+    for (const IniFile::Entry& entry : section.entries) {
+        if (entry.key == QLatin1String("base"))
+            quoteBase_ =
+                requireValue(section, entry, QStringLiteral("以“/”结尾的 http 或 https 绝对地址"));
         else
-            qCWarning(lcSettings, "%s: unknown key %s in [quotes] skipped", qPrintable(path_),
-                      qPrintable(key));
+            warnUnknownKey(section, entry);
     }
 }
 
-void AppSettings::readPorts(QSettings& file) {
-    for (const QString& key : file.allKeys()) {
-        const int number = commPortNumber(key.toStdString());
+void AppSettings::readPorts(const IniFile::Section& section) {
+    for (const IniFile::Entry& entry : section.entries) {
+        const int number = commPortNumber(entry.key.toStdString());
         if (number == 0) {
             qCWarning(lcSettings, "%s: [ports] %s is not a port name COM1 to COM256; skipped",
-                      qPrintable(path_), qPrintable(key));
+                      qPrintable(path_), qPrintable(entry.key));
             continue;
         }
-        const QString device = valueText(file, key);
-        if (device.isEmpty())
-            continue;
+        const QString expected = QStringLiteral("设备的绝对路径，例如 /dev/ttyUSB0");
+        const QString device = requireValue(section, entry, expected);
         if (!device.startsWith(u'/'))
-            throw SettingsError(QStringLiteral("%1 的值“%2”不能用：须为设备的绝对路径，例如 "
-                                               "/dev/ttyUSB0")
-                                    .arg(describeKey(QStringLiteral("ports"), key), device)
+            throw SettingsError(QStringLiteral("%1 的值“%2”不能用：须为%3")
+                                    .arg(describeKey(section.name, entry.key), device, expected)
                                     .toStdString());
         ports_[number] = device.toStdString();
     }
 }
 
-void AppSettings::readStartup(QSettings& file) {
-    const QString section = QStringLiteral("startup");
-    for (const QString& key : file.allKeys()) {
-        if (key == QLatin1String("stocks")) {
-            // QSettings splits "a, b" at the comma; a quoted "a, b" comes as one text.
+void AppSettings::readStartup(const IniFile::Section& section) {
+    for (const IniFile::Entry& entry : section.entries) {
+        if (entry.key == QLatin1String("stocks")) {
             static const QRegularExpression kStockKey(QStringLiteral("^s[hz][0-9]{6}$"));
+            // An empty list is a list: no stocks, as without the key.
             startup_.stocks.clear();
-            for (const QString& item : file.value(key).toStringList().join(u',').split(u',')) {
+            for (const QString& item : entry.value.split(u',')) {
                 const QString stock = item.trimmed();
                 if (stock.isEmpty())
                     continue;
@@ -130,30 +128,47 @@ void AppSettings::readStartup(QSettings& file) {
                     throw SettingsError(
                         QStringLiteral("%1 中的“%2”不能用：股票须写作 sh 或 sz 加六位代码，"
                                        "以逗号分隔，例如 sh600010, sz000001")
-                            .arg(describeKey(section, key), stock)
+                            .arg(describeKey(section.name, entry.key), stock)
                             .toStdString());
                 startup_.stocks << stock;
             }
-        } else if (key == QLatin1String("open")) {
-            startup_.openPort = readSwitch(file, key);
-        } else if (key == QLatin1String("auto")) {
-            startup_.startRotation = readSwitch(file, key);
+        } else if (entry.key == QLatin1String("open")) {
+            startup_.openPort = readSwitch(section, entry);
+        } else if (entry.key == QLatin1String("auto")) {
+            startup_.startRotation = readSwitch(section, entry);
         } else {
-            qCWarning(lcSettings, "%s: unknown key %s in [startup] skipped", qPrintable(path_),
-                      qPrintable(key));
+            warnUnknownKey(section, entry);
         }
     }
 }
 
-bool AppSettings::readSwitch(QSettings& file, const QString& key) const {
-    const QString value = valueText(file, key).toLower();
+bool AppSettings::readSwitch(const IniFile::Section& section, const IniFile::Entry& entry) const {
+    const QString expected = QStringLiteral("true 或 false");
+    const QString value = requireValue(section, entry, expected).toLower();
     if (value == QLatin1String("true") || value == QLatin1String("yes") ||
         value == QLatin1String("on") || value == QLatin1String("1"))
         return true;
-    if (value.isEmpty() || value == QLatin1String("false") || value == QLatin1String("no") ||
+    if (value == QLatin1String("false") || value == QLatin1String("no") ||
         value == QLatin1String("off") || value == QLatin1String("0"))
         return false;
-    throw SettingsError(QStringLiteral("%1 的值“%2”不能用：须为 true 或 false")
-                            .arg(describeKey(QStringLiteral("startup"), key), valueText(file, key))
-                            .toStdString());
+    throw SettingsError(
+        QStringLiteral("%1 的值“%2”不能用：须为%3")
+            .arg(describeKey(section.name, entry.key), entry.value.trimmed(), expected)
+            .toStdString());
+}
+
+QString AppSettings::requireValue(const IniFile::Section& section, const IniFile::Entry& entry,
+                                  const QString& expected) const {
+    const QString value = entry.value.trimmed();
+    if (value.isEmpty())
+        throw SettingsError(QStringLiteral("%1 的值为空，不能用：须为%2")
+                                .arg(describeKey(section.name, entry.key), expected)
+                                .toStdString());
+    return value;
+}
+
+void AppSettings::warnUnknownKey(const IniFile::Section& section,
+                                 const IniFile::Entry& entry) const {
+    qCWarning(lcSettings, "%s: unknown key %s in [%s] skipped", qPrintable(path_),
+              qPrintable(entry.key), qPrintable(section.name));
 }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "IniFile.h"
+
 #include <QString>
 #include <QStringList>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
-
-class QSettings;
 
 // [startup]: what the program does by itself when it starts, so that the display comes up with
 // nobody at the keyboard. Without the section the program starts as it always did.
@@ -26,8 +26,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The settings file for installed use, $XDG_CONFIG_HOME/tickerlum/tickerlum.conf, in INI form:
+// The settings file for installed use, $XDG_CONFIG_HOME/tickerlum/tickerlum.conf, in INI form
+// (IniFile says how it is read):
 //
+//     # the desk display
 //     [quotes]
 //     base=http://127.0.0.1:18330/
 //     [ports]
@@ -39,20 +41,22 @@ public:
 //
 // Read once at start and never written. The environment overrides each value
 // (TICKERLUM_QUOTE_BASE, TICKERLUM_COMn), and without the file the environment and the defaults
-// decide as before. This class only holds what the file says; who uses a value checks it.
+// decide as before. This class holds what the file says and refuses a value of the wrong form
+// or an empty one (only stocks= may be empty: no stocks); who uses a value checks the rest.
 //
 // Each section has a reader of its own that takes the keys it knows; a key or section that no
 // reader takes is reported on tickerlum.settings and skipped, so that a file written for a
-// later version of the program still starts this one. A new section is a new reader and the
-// members it fills.
+// later version of the program still starts this one. So is a key given twice in a section,
+// whose last value counts. A new section is a new reader and the members it fills.
 class AppSettings {
 public:
     // $XDG_CONFIG_HOME/tickerlum/tickerlum.conf, with ~/.config for an unset XDG_CONFIG_HOME.
     static QString defaultPath();
 
     // Reads the file at path; one that does not exist gives empty settings. Throws
-    // SettingsError when the file exists but cannot be read, is not INI, or a value has the
-    // wrong form (a device that is not an absolute path, a stock key or a yes/no that is not one).
+    // SettingsError when the file exists but cannot be read, has a line that is not INI, or a
+    // value is empty or has the wrong form (a device that is not an absolute path, a stock key
+    // or a yes/no that is not one).
     static AppSettings fromFile(const QString& path);
 
     // The settings the program started with. Empty until setCurrent(), so that code run
@@ -73,10 +77,14 @@ public:
     const StartupSection& startup() const { return startup_; }
 
 private:
-    void readQuotes(QSettings& file);
-    void readPorts(QSettings& file);
-    void readStartup(QSettings& file);
-    bool readSwitch(QSettings& file, const QString& key) const;
+    void readQuotes(const IniFile::Section& section);
+    void readPorts(const IniFile::Section& section);
+    void readStartup(const IniFile::Section& section);
+    bool readSwitch(const IniFile::Section& section, const IniFile::Entry& entry) const;
+    // The value, trimmed; throws SettingsError naming the key and what it must be when empty.
+    QString requireValue(const IniFile::Section& section, const IniFile::Entry& entry,
+                         const QString& expected) const;
+    void warnUnknownKey(const IniFile::Section& section, const IniFile::Entry& entry) const;
 
     QString path_;
     QString quoteBase_;

@@ -74,6 +74,11 @@ TEST_F(ProgramConventionsTest, UnusableSettingEndsWithOneAfterTheBox) {
          "",
          "[quotes]\nbase=127.0.0.1:18330\n",
          {"tickerlum.conf", "[quotes] base", "127.0.0.1:18330"}},
+        {"an empty value in the settings file",
+         "",
+         "",
+         "# the desk\n[quotes]\nbase=\n",
+         {"tickerlum.conf", "[quotes] base", "值为空"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -108,12 +113,19 @@ TEST_F(ProgramConventionsTest, SettingsFileReachesServiceAndDeviceAndTheEnvironm
         const char* name;
         QByteArray file;
         QString com3;
+        QByteArray warning; // on standard error; empty: none
     } rows[] = {
         {"both from the file", "[quotes]\nbase=" + base + "\n[ports]\nCOM3=" + devicePath + "\n",
-         ""},
+         "", ""},
         {"the port from the environment",
          "[quotes]\nbase=" + base + "\n[ports]\nCOM3=/dev/tickerlum-unplugged\n",
-         device.devicePath()},
+         device.devicePath(), ""},
+        {"a commented file as an editor saves it, with a key given twice",
+         "\xEF\xBB\xBF# my desk display\r\n[quotes]\r\n; the simulator\r\nbase=" + base +
+             "\r\n\r\n[ports]\r\n  # first the wrong one\r\nCOM3=/dev/tickerlum-unplugged\r\n"
+             "COM3=" +
+             devicePath + "\r\n",
+         "", "[ports] COM3 given twice, on lines 8 and 9"},
     };
     int packages = 0;
     for (const auto& row : rows) {
@@ -124,6 +136,9 @@ TEST_F(ProgramConventionsTest, SettingsFileReachesServiceAndDeviceAndTheEnvironm
         program.click(ProgramUnderTest::kComLabel);
         EXPECT_TRUE(device.waitForPackages(packages + 2, 10s)) << "nothing reached the device";
         EXPECT_TRUE(program.otherWindows().isEmpty()) << "a box came";
+        if (!row.warning.isEmpty()) {
+            EXPECT_TRUE(program.output().contains(row.warning)) << program.output().toStdString();
+        }
         program.stop();
         packages = int(device.packages().size());
     }

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -35,6 +36,10 @@ const ChangeCase kChangeCases[] = {
     {"-214747.3648", "1", "-21474836.48"}, // k = -2^31
 };
 
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+    *out << c.current << " over " << c.previous;
+}
+
 class ChangeTable : public testing::TestWithParam<ChangeCase> {};
 
 TEST_P(ChangeTable, FormatsTruncatedHundredths) {
@@ -43,6 +48,58 @@ TEST_P(ChangeTable, FormatsTruncatedHundredths) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Figures, ChangeTable, testing::ValuesIn(kChangeCases));
+
+// Moves of exactly a whole number of hundredths of a per cent at the prices A-shares have (two
+// or three decimals, up to four digits before the point), up and down, the limits included:
+// exactly 5 % is "5", never 4.99.
+const ChangeCase kExactMoves[] = {
+    {"2.100", "2.000", "5"},
+    {"1.900", "2.000", "-5"},
+    {"10.500", "10.000", "5"},
+    {"9.500", "10.000", "-5"},
+    {"1030.000", "1000.000", "3"},
+    {"970.000", "1000.000", "-3"},
+    {"101.000", "100.000", "1"},
+    {"99.000", "100.000", "-1"},
+    {"0.303", "0.300", "1"},
+    {"0.297", "0.300", "-1"},
+    {"2.200", "2.000", "10"},
+    {"1.800", "2.000", "-10"},
+    {"17.16", "15.60", "10"}, // limit up and limit down at two decimals
+    {"14.04", "15.60", "-10"},
+    {"3.36", "3.20", "5"},
+    {"3.04", "3.20", "-5"},
+    {"1890.00", "1800.00", "5"},
+    {"1620.00", "1800.00", "-10"},
+    {"8.883", "9.870", "-10"},
+    {"11.723", "12.340", "-5"},
+    {"12.51", "12.50", "0.08"}, // one tick
+    {"4.01", "4.00", "0.25"},
+    {"3.99", "4.00", "-0.25"},
+    {"1.0001", "1", "0.01"},
+    {"0.9999", "1", "-0.01"},
+    // Exact however many digits or whatever exponent the figures have.
+    {"2.1000000000000000000000000000000000001", "2", "5"},
+    {"2.0999999999999999999999999999999999999", "2", "4.99"},
+    {"2.1e3", "2000", "5"},
+    {"1.05e4000", "1e4000", "5"},
+    {"0.95e-4000", "1e-4000", "-5"},
+    {"1e-30", "1", "-99.99"}, // a price above zero has not lost all of it
+    {"-1e-30", "1", "-100"},
+    {"1e-5000", "1", "-100"}, // below the smallest extended value: read as zero
+};
+
+INSTANTIATE_TEST_SUITE_P(ExactMoves, ChangeTable, testing::ValuesIn(kExactMoves));
+
+// A previous close of 5002 digits and exactly 1.05 and a hair under 1.05 times it.
+TEST(PercentChange, ExactForFiguresOfThousandsOfDigits) {
+    const QByteArray previous = "1." + QByteArray(5000, '0') + "1";
+    const QByteArray fivePerCentUp = "1.05" + QByteArray(4998, '0') + "105";
+    const QByteArray justUnder = "1.05" + QByteArray(4998, '0') + "104";
+    EXPECT_EQ(formatPercentChange(fivePerCentUp, previous), "5");
+    EXPECT_EQ(formatPercentChange(justUnder, previous), "4.99");
+    EXPECT_EQ(formatPercentChange(previous, fivePerCentUp), "-4.76");
+}
 
 struct ErrorCase {
     QByteArray current;
@@ -82,6 +139,7 @@ const ErrorCase kErrorCases[] = {
      "'停牌' is not a valid floating point value"},
     {"2.170", "0.000", Kind::DivisionByZero, "Floating point division by zero"},
     {"2.170", "-0", Kind::DivisionByZero, "Floating point division by zero"},
+    {"2.170", "1e-5000", Kind::DivisionByZero, "Floating point division by zero"},
     {"0", "0.000", Kind::InvalidOperation, "Invalid floating point operation"},
     {"214749.3648", "1", Kind::Overflow, "Floating point overflow"}, // k would be 2^31
     {"-214747.3649", "1", Kind::Overflow, "Floating point overflow"},
