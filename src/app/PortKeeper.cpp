@@ -51,11 +51,10 @@ void PortKeeper::onTimer() {
         return;
     }
     timer_.stop();
+    // A port opened again after a loss is reported by the window's port-loss reporter.
     if (std::exchange(greetWhenOpen_, false)) {
         qCInfo(lcSerial, "%s opened", qPrintable(device_.PortName()));
         greet_();
-    } else {
-        qCInfo(lcSerial, "%s opened again", qPrintable(device_.PortName()));
     }
 }
 

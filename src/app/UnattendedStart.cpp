@@ -3,6 +3,7 @@
 #include "ErrorBox.h"
 #include "LogCategories.h"
 #include "PortKeeper.h"
+#include "PortLossReporter.h"
 #include "main.h"
 
 #include <QMetaObject>
@@ -17,10 +18,13 @@ UnattendedStart::UnattendedStart(TForm2& form, const StartupSection& settings,
     retry_.setSingleShot(true);
     retry_.setInterval(intervals_.retry);
     connect(&retry_, &QTimer::timeout, this, &UnattendedStart::retryRound);
-    if (settings_.openPort)
+    if (settings_.openPort) {
+        // The keeper opens a lost port again by itself: nobody need answer a box for it.
+        form_.portLossReporter().setUnattended(true);
         keeper_ = new PortKeeper(
             form_.ZvCommDevice1, [this] { form_.runGuarded([this] { form_.greetDevice(); }); },
             intervals_, this);
+    }
     // The first requests wait in the window's event loop, which runs from exec() on.
     QMetaObject::invokeMethod(this, &UnattendedStart::begin, Qt::QueuedConnection);
 }

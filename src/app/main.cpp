@@ -18,6 +18,7 @@
 #include "NameFont.h"
 #include "NameRenderer.h"
 #include "PercentChange.h"
+#include "PortLossReporter.h"
 #include "QuoteService.h"
 #include "RadioGroup.h"
 #include "StockRow.h"
@@ -79,6 +80,9 @@ TForm2::TForm2(QObject* Owner) : QWidget(nullptr) {
     errors_ =
         new ErrorReporter(this, IdHTTP1, [this](const QString& text) { setStatusText(text); });
     createSerialComponent();
+    portLoss_ = new PortLossReporter(
+        ZvCommDevice1, [this](const QString& text) { errors_->report(text); },
+        [this](const QString& text) { setStatusText(text); }, this);
     createTimers();
     wireEvents();
 
@@ -178,6 +182,11 @@ QString TForm2::statusText() const {
 
 void TForm2::setStatusText(const QString& text) {
     StatusBar1->showMessage(text);
+}
+
+void TForm2::setSuccessText(const QString& text) {
+    const QString& notice = portLoss_->standingNotice();
+    setStatusText(notice.isEmpty() ? text : notice);
 }
 
 // Start-up narrows the window to its user panel: only the panel and the status bar stay in view.
@@ -302,7 +311,7 @@ QuoteOutcome TForm2::addStockRow(const QByteArray& key) {
     setCell(row.get(), StockColumn::Key, fromGbk(key));
     alignStockRow(row.get());
     ListView1->addTopLevelItem(row.release());
-    setStatusText(QStringLiteral("获取数据成功，请查看"));
+    setSuccessText(QStringLiteral("获取数据成功，请查看"));
     return outcome;
 }
 
@@ -362,7 +371,7 @@ void TForm2::Timer3Timer(QObject*) {
     writeQuoteFigures(
         fields, kRefreshedPercentSign,
         [refreshed](StockColumn column, const QString& text) { setCell(refreshed, column, text); });
-    setStatusText(QStringLiteral("获取数据成功"));
+    setSuccessText(QStringLiteral("获取数据成功"));
 }
 
 // Double click: the first selected row's name and short text message wait for the next Show.

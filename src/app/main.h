@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <cstdint>
 
+class PortLossReporter;
 class QTreeWidgetItem;
 class WindowSizer;
 
@@ -83,12 +84,16 @@ public:
     // The status bar's one text.
     QString statusText() const;
     void setStatusText(const QString& text);
+    // A quote request's success; while the display's device is away, the status bar keeps
+    // saying that instead.
+    void setSuccessText(const QString& text);
 
     // Runs one event's work; an error that escapes it goes to the error box (one at a time).
     template <typename Work> void runGuarded(Work&& work) {
         catchErrors(work, [this](const QString& text) { errors_->report(text); });
     }
     const ErrorReporter& errorReporter() const { return *errors_; }
+    PortLossReporter& portLossReporter() { return *portLoss_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,6 +113,7 @@ private:
     bool nameFontApplied_ = false; // the name box has its Song face
     QUrl quoteBase_;
     ErrorReporter* errors_ = nullptr;
+    PortLossReporter* portLoss_ = nullptr;
     QSet<const QTreeWidgetItem*> refreshesWaiting_; // rows whose rotation refresh waits
 };
 

@@ -206,6 +206,16 @@ bool TComm32::isLost() const {
     return port && port->lost;
 }
 
+std::string TComm32::portName() const {
+    const std::shared_ptr<Port> port = currentPort();
+    return port ? port->name : std::string();
+}
+
+std::string TComm32::devicePath() const {
+    const std::shared_ptr<Port> port = currentPort();
+    return port ? port->path : std::string();
+}
+
 void TComm32::Open(const std::string& portName, const CommLineSettings& settings) {
     Close();
     const std::optional<std::string> path = commPortDevicePath(portName);

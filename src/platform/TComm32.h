@@ -53,6 +53,11 @@ public:
     bool isOpen() const;
     // Open, but the device went away: only Close() (or Open()) is left to do.
     bool isLost() const;
+    // The name the open (or lost) port was opened under, and the device behind it (empty for
+    // a descriptor); both empty while closed. They stay while the port is lost, so whoever
+    // closes it can still say what went away.
+    std::string portName() const;
+    std::string devicePath() const;
 
     // Sizes of the input and output buffers, at least CommLineSettings::kMinQueueSize. While
     // open the buffers are rebuilt with what they hold; throws EComm32Error 1 when memory is

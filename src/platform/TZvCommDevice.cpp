@@ -36,13 +36,16 @@ bool TZvCommDevice::fGetActive() const {
 }
 
 void TZvCommDevice::fSetActive(bool v) {
+    bool opened = false;
     if (v) {
         // A lost port whose queued close has not run yet is closed here, as that call would:
         // the channel starts clean on the new line and the owner hears of the loss.
         if (_Comm.isLost())
             closeLostPort();
-        if (!_Comm.isOpen())
+        if (!_Comm.isOpen()) {
             _Comm.Open(_PortName.toStdString(), _Line);
+            opened = true;
+        }
     } else {
         // Also releases a port whose device went away.
         try {
@@ -55,6 +58,8 @@ void TZvCommDevice::fSetActive(bool v) {
     const bool channelOn = v && _UsePackage;
     if (channelOn != _Package->fGetActive())
         _Package->fSetActive(channelOn);
+    if (opened)
+        emit portOpened();
 }
 
 void TZvCommDevice::fSetUsePackage(bool value) {
@@ -205,10 +210,12 @@ void TZvCommDevice::closeLostPort() {
     // The port may have been closed, or opened anew, since the notice was posted.
     if (!_Comm.isLost())
         return;
+    const QString portName = QString::fromStdString(_Comm.portName());
+    const QString devicePath = QString::fromStdString(_Comm.devicePath());
     try {
         fSetActive(false);
     } catch (const EComm32Error&) {
         // The threads of a lost port have ended already; nothing is left to report.
     }
-    emit portLost();
+    emit portLost(portName, devicePath);
 }

@@ -26,7 +26,8 @@ class TCommPackage;
 // event loop; otherwise at once on the thread that raised them (the engine's reader thread,
 // the channel's worker, or the thread that opens or closes the port). When the device goes
 // away, the component closes the port on its own thread and emits portLost(); opening the port
-// before that has happened does the same first.
+// before that has happened does the same first. portOpened() follows every opening of the port,
+// on the thread that opened it.
 class TZvCommDevice : public QObject {
     Q_OBJECT
 public:
@@ -105,7 +106,10 @@ public:
 signals:
     void OnPackage(TZvCommDevice* Sender, int NotifyType);
     void OnCommNotify(TZvCommDevice* Sender, int NotifyType);
-    void portLost();
+    // The port that went away, as it was opened: its name and the device behind it (empty for
+    // a descriptor the engine was given).
+    void portLost(const QString& portName, const QString& devicePath);
+    void portOpened();
 
 private:
     void deliverPackageNotice(int notifyType);

@@ -526,22 +526,52 @@ TEST_F(TZvCommDeviceTest, FailedOpenLeavesEverythingOff) {
     EXPECT_EQ(device.WritePackage(payload.data(), 1), 0);
 }
 
+// The owner hears which port went away and which device was behind it, after the port has
+// been closed, and hears of every opening, the one after the loss included.
 TEST_F(TZvCommDeviceTest, LostDeviceClosesThePortAndTellsTheOwner) {
-    int lost = 0;
-    QObject::connect(&device, &TZvCommDevice::portLost, [&] { ++lost; });
+    std::vector<QStringList> lost;
+    int opened = 0;
+    QObject::connect(&device, &TZvCommDevice::portLost,
+                     [&](const QString& portName, const QString& devicePath) {
+                         EXPECT_FALSE(device.fGetActive());
+                         lost.push_back({portName, devicePath});
+                     });
+    QObject::connect(&device, &TZvCommDevice::portOpened, [&] {
+        EXPECT_TRUE(device.fGetActive());
+        ++opened;
+    });
+    const QString path = QString::fromStdString(pty.slavePath());
     device.fSetActive(true);
+    device.fSetActive(true); // open already: no second opening
+    EXPECT_EQ(opened, 1);
     pty.closeMaster();
-    EXPECT_TRUE(waitFor([&] { return lost == 1; }));
+    EXPECT_TRUE(waitFor([&] { return lost.size() == 1; }));
+    EXPECT_EQ(lost[0], QStringList({path, path}));
     EXPECT_FALSE(device.fGetActive());
     EXPECT_FALSE(device.comm().isLost());
+    EXPECT_TRUE(device.comm().devicePath().empty());
     EXPECT_TRUE(waitFor([&] { return count(commNotices, EV_PORTLOST) == 1; }));
+
+    PtyPair other;
+    device.setPortName(QStringLiteral("COM3"));
+    qputenv("TICKERLUM_COM3", QByteArray::fromStdString(other.slavePath()));
+    device.fSetActive(true);
+    qunsetenv("TICKERLUM_COM3");
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(device.comm().portName(), "COM3");
+    EXPECT_EQ(device.comm().devicePath(), other.slavePath());
+    EXPECT_EQ(lost.size(), 1u);
 }
 
 // Code may open the port again before the queued close of a lost device has run: the loss is
 // reported as on the slow path, and the old line's unread answers do not reach the new one.
 TEST_F(TZvCommDeviceTest, OpeningAgainBeforeTheLostPortIsClosedReportsTheLossAndStartsClean) {
     int lost = 0;
-    QObject::connect(&device, &TZvCommDevice::portLost, [&] { ++lost; });
+    QString lostPath;
+    QObject::connect(&device, &TZvCommDevice::portLost, [&](const QString&, const QString& path) {
+        ++lost;
+        lostPath = path;
+    });
     device.fSetActive(true);
     receive(frame(Bytes{'o', 'l', 'd'}));
     pty.closeMaster();
@@ -551,6 +581,8 @@ TEST_F(TZvCommDeviceTest, OpeningAgainBeforeTheLostPortIsClosedReportsTheLossAnd
     device.setPortName(QString::fromStdString(other.slavePath()));
     device.fSetActive(true);
     EXPECT_EQ(lost, 1);
+    // The lost device, not the one the name leads to now.
+    EXPECT_EQ(lostPath.toStdString(), pty.slavePath());
     EXPECT_TRUE(device.fGetActive());
     EXPECT_EQ(readPackage(), Bytes{});
 

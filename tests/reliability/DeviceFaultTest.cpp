@@ -224,9 +224,12 @@ TEST_F(DeviceGoneTest, ThePortClosesAndOpensAgainWhenTheDeviceIsBack) {
     QElapsedTimer clock;
     clock.start();
     pullOutDevice();
-    // The component notices the hang-up and closes the port itself.
+    // The component notices the hang-up and closes the port itself; the window says so in the
+    // error box (answered at once here; PortLossReportTest leaves it open).
     ASSERT_TRUE(QTest::qWaitFor([&] { return lost.count() == 1; }, 5000));
     EXPECT_FALSE(form->ZvCommDevice1.fGetActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 5000));
+    EXPECT_EQ(boxes[0].text, "Serial port: \"COM3\" - The device " + portLink + " went away.");
 
     // Three more ticks without a device. A thread that kept polling a hung-up line would burn
     // a core meanwhile.
@@ -241,8 +244,10 @@ TEST_F(DeviceGoneTest, ThePortClosesAndOpensAgainWhenTheDeviceIsBack) {
     RecordProperty("wall_ms_after_loss", int(wall * 1000));
     EXPECT_TRUE(form->Timer3->isActive());
     EXPECT_EQ(lost.count(), 1);
+    EXPECT_EQ(boxes.size(), 1u);
 
     // "COM" while the device is away: the component's error, then the dialog (given up).
+    boxes.clear();
     whenSettingsDialogOpens([](CommSettingsDialog* dialog) { dialog->reject(); });
     clickLabel(form->Label5);
     ASSERT_EQ(boxes.size(), 1u);
@@ -267,6 +272,8 @@ TEST_F(DeviceGoneTest, ThePortClosesAndOpensAgainWhenTheDeviceIsBack) {
     pullOutDevice();
     ASSERT_TRUE(QTest::qWaitFor([&] { return lost.count() == 2; }, 5000));
     EXPECT_FALSE(form->ZvCommDevice1.fGetActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 1; }, 5000));
+    boxes.clear();
     plugInDevice();
     form->Button1Click(form->Button1);
     EXPECT_EQ(form->Button1->text(), "关闭串口");
