@@ -25,8 +25,11 @@ bool isBand(const uint8_t* payload, uint8_t length) {
 
 } // namespace
 
-void Device::start(uint8_t resetFlags) {
+void Device::showStartPicture() {
     screen_.showStartPicture();
+}
+
+void Device::sendBootPackage(uint8_t resetFlags) {
     const uint8_t boot[kBootPackageLength] = {kBootMark, kVersionMajor, kVersionMinor,
                                               kVersionPatch, resetFlags};
     writeFrame(line_, boot, kBootPackageLength);

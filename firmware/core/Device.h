@@ -27,9 +27,11 @@ public:
     Device(Panel& panel, SerialOut& line, const ScreenLayout& layout)
         : screen_(panel, layout), line_(line) {}
 
-    // At power-up or any reset: the start picture, then the boot package (B0, the version, the
-    // reset flags as MCUSR had them), which also counts as an answer for a program that waited.
-    void start(uint8_t resetFlags);
+    // At power-up or any reset, in this order: the start picture, then (once the panel shows it)
+    // the boot package: B0, the version, the reset flags as MCUSR had them. The program counts it
+    // as an answer, which releases a display sequence that waited while the board started.
+    void showStartPicture();
+    void sendBootPackage(uint8_t resetFlags);
 
     // One byte off the line. A frame's tail draws its message, if it is one, and only then sends
     // the answer (DB 06 DE) for every non-empty package, so the program's pacing follows the

@@ -52,7 +52,8 @@ private:
 // A device on the 128 x 64 panel, started.
 struct Board {
     Board() : device(panel, line, fw::kLayout128x64) {
-        device.start(0x01);
+        device.showStartPicture();
+        device.sendBootPackage(0x01);
         line.bytes.clear();
         line.runsAtByte.clear();
     }
@@ -156,7 +157,8 @@ TEST(Device, StartsWithItsPictureThenTheBootPackage) {
         PanelModel panel(layout->pages);
         Line line(panel);
         fw::Device device(panel, line, *layout);
-        device.start(0x08);
+        device.showStartPicture();
+        device.sendBootPackage(0x08);
 
         const auto shows = [&](int line, const std::string& expected) {
             const fw::LinePlace at = layout->start[line];
@@ -180,7 +182,7 @@ TEST(Device, EscapesTheBootPackagesBytes) {
     PanelModel panel(8);
     LineCapture line;
     fw::Device device(panel, line, fw::kLayout128x64);
-    device.start(0xDB);
+    device.sendBootPackage(0xDB);
     ASSERT_GE(line.bytes.size(), 3u);
     EXPECT_EQ(toHex(Bytes(line.bytes.end() - 3, line.bytes.end())), "DC DB DE");
 }
