@@ -100,18 +100,25 @@ std::optional<uint64_t> answerAfter(EmulatedBoard& board, uint64_t after) {
     return std::nullopt;
 }
 
-// The cycle at which the last byte given to the board reached its UART, once it has.
-std::optional<uint64_t> tailArrival(EmulatedBoard& board) {
+// Runs the board until count more bytes have entered its UART than before; the cycle at which
+// the last of them was received whole.
+std::optional<uint64_t> tailArrival(EmulatedBoard& board, size_t before, size_t count) {
     const uint64_t deadline = board.cycle() + kAnswerTimeout;
-    for (;;) {
-        for (auto byte = board.lineLog().rbegin(); byte != board.lineLog().rend(); ++byte) {
-            if (byte->direction == LineByte::Direction::ToBoard)
-                return byte->uartCycle;
+    while (board.cycle() < deadline) {
+        size_t entered = 0;
+        for (const LineByte& byte : board.lineLog()) {
+            if (byte.direction == LineByte::Direction::ToBoard && ++entered == before + count)
+                return byte.uartCycle;
         }
-        if (board.cycle() >= deadline)
-            return std::nullopt;
         board.runUntil(board.cycle() + EmulatedBoard::kCyclesPerMs);
     }
+    return std::nullopt;
+}
+
+size_t bytesToBoard(const EmulatedBoard& board) {
+    return static_cast<size_t>(std::count_if(
+        board.lineLog().begin(), board.lineLog().end(),
+        [](const LineByte& byte) { return byte.direction == LineByte::Direction::ToBoard; }));
 }
 
 double ms(uint64_t cycles) {
@@ -180,8 +187,9 @@ int main(int argc, char** argv) {
         if (!message.followsAtOnce)
             board->runUntil(board->cycle() + 50 * EmulatedBoard::kCyclesPerMs); // a quiet line
         const Bytes bytes = frame(message.payload);
+        const size_t before = bytesToBoard(*board);
         board->receive(bytes, kLineByteCycles);
-        const std::optional<uint64_t> tail = tailArrival(*board);
+        const std::optional<uint64_t> tail = tailArrival(*board, before, bytes.size());
         const std::optional<uint64_t> answer = tail ? answerAfter(*board, *tail) : std::nullopt;
         if (!answer) {
             std::printf("  %-54s %6zu %10s\n", message.what.c_str(), bytes.size(), "no answer");
