@@ -18,8 +18,8 @@ Bytes operator+(Bytes a, const Bytes& b) {
     return a;
 }
 
-Bytes columns(const Bytes& bandMessage) {
-    return Bytes(bandMessage.begin() + 2, bandMessage.end());
+Bytes columns(const Bytes& message) {
+    return Bytes(message.begin() + 2, message.end());
 }
 
 Bytes ascii(const std::string& text) {
@@ -37,9 +37,9 @@ std::vector<Bytes> payloadsAfter(const std::vector<LinePackage>& packages, size_
 TEST_F(BoardOnLineTest, BandsBackToBackShowPixelForPixelWithTheirEscapedColumns) {
     ASSERT_NO_FATAL_FAILURE(startBoard());
     // Every mark among the columns, so the frames carry escapes all along.
-    const Bytes upper = band(0, [](int x) { return Bytes{0xDB, 0xDC, 0xDE, 0x5A}[x % 4]; });
-    const Bytes lower = band(1, [](int x) { return x % 3 == 0 ? 0xDE : 0x81 + x; });
-    write(frame(upper) + frame(lower)); // as "COM" sends the name: without waiting
+    const Bytes upper = bandMessage(0, [](int x) { return Bytes{0xDB, 0xDC, 0xDE, 0x5A}[x % 4]; });
+    const Bytes lower = bandMessage(1, [](int x) { return x % 3 == 0 ? 0xDE : 0x81 + x; });
+    write(lineFrame(upper) + lineFrame(lower)); // as "COM" sends the name: without waiting
 
     ASSERT_TRUE(waitForPackagesFromBoard(3));
     EXPECT_EQ(payloadsAfter(fromBoard(), 1), (std::vector<Bytes>{kAnswer, kAnswer}));
@@ -57,11 +57,11 @@ TEST_F(BoardOnLineTest, NoiseBetweenFramesOpensNothingAndIsNotAnswered) {
         const auto byte = static_cast<uint8_t>(random());
         noise.push_back(byte == 0xDB ? 0x00 : byte); // no head: noise must not open a frame
     }
-    const Bytes upper = band(0, [](int x) { return x * 3; });
+    const Bytes upper = bandMessage(0, [](int x) { return x * 3; });
     const Bytes text = ascii("13#Prev: 7.350#Open: 7.420#PCT : 0.95 %#");
     // A stray tail, an escaped head (which opens nothing), an escaped tail, random bytes.
-    write(Bytes{0xDE, 0xDC, 0xDB, 0x55, 0xDE, 0xDC, 0xDE} + noise + frame(upper) + noise +
-          Bytes{0xDE, 0xDE} + frame(text) + noise);
+    write(Bytes{0xDE, 0xDC, 0xDB, 0x55, 0xDE, 0xDC, 0xDE} + noise + lineFrame(upper) + noise +
+          Bytes{0xDE, 0xDE} + lineFrame(text) + noise);
 
     ASSERT_TRUE(waitForPackagesFromBoard(3));
     // Long enough for the trailing noise to have gone through.
@@ -72,7 +72,7 @@ TEST_F(BoardOnLineTest, NoiseBetweenFramesOpensNothingAndIsNotAnswered) {
                    for (const LineByte& byte : b.lineLog())
                        toBoard += byte.direction == LineByte::Direction::ToBoard;
                    return toBoard;
-               }) >= 7 + 3 * noise.size() + 2 + frame(upper).size() + frame(text).size();
+               }) >= 7 + 3 * noise.size() + 2 + lineFrame(upper).size() + lineFrame(text).size();
     }));
     EXPECT_EQ(payloadsAfter(fromBoard(), 1), (std::vector<Bytes>{kAnswer, kAnswer}));
     const PanelReader shown = panel();
@@ -84,8 +84,8 @@ TEST_F(BoardOnLineTest, NoiseBetweenFramesOpensNothingAndIsNotAnswered) {
 
 TEST_F(BoardOnLineTest, ThePayloadSizeTheProgramAllowsIsDroppedWholeAnsweredAndTheLineGoesOn) {
     ASSERT_NO_FATAL_FAILURE(startBoard());
-    const Bytes before = band(0, [](int x) { return 0x80 >> (x % 8); });
-    write(frame(before));
+    const Bytes before = bandMessage(0, [](int x) { return 0x80 >> (x % 8); });
+    write(lineFrame(before));
     ASSERT_TRUE(waitForPackagesFromBoard(2));
 
     // 4096 bytes, the most a payload holds: it begins as an upper band would, marks included.
@@ -93,8 +93,8 @@ TEST_F(BoardOnLineTest, ThePayloadSizeTheProgramAllowsIsDroppedWholeAnsweredAndT
     Bytes large{0x00, 0x00};
     while (large.size() < 4096)
         large.push_back(static_cast<uint8_t>(random()));
-    const Bytes after = band(1, [](int x) { return 0xDB - x; });
-    write(frame(large) + frame(after));
+    const Bytes after = bandMessage(1, [](int x) { return 0xDB - x; });
+    write(lineFrame(large) + lineFrame(after));
 
     ASSERT_TRUE(waitForPackagesFromBoard(4, std::chrono::seconds(15)));
     EXPECT_EQ(payloadsAfter(fromBoard(), 1), (std::vector<Bytes>{kAnswer, kAnswer, kAnswer}));
@@ -106,7 +106,7 @@ TEST_F(BoardOnLineTest, ThePayloadSizeTheProgramAllowsIsDroppedWholeAnsweredAndT
 
 TEST_F(BoardOnLineTest, AFrameCutOffByAResetIsLostTheBoardAnnouncesItselfAndShowsTheNextFrame) {
     ASSERT_NO_FATAL_FAILURE(startBoard());
-    const Bytes cut = frame(band(0, [](int x) { return x; }));
+    const Bytes cut = lineFrame(bandMessage(0, [](int x) { return x; }));
     const size_t half = cut.size() / 2;
     write(Bytes(cut.begin(), cut.begin() + static_cast<long>(half)));
     ASSERT_TRUE(waitUntil([&] {
@@ -124,8 +124,8 @@ TEST_F(BoardOnLineTest, AFrameCutOffByAResetIsLostTheBoardAnnouncesItselfAndShow
     EXPECT_EQ(boots[1].payload[4], BootRecord::kExternal) << "the reset pin, nothing else";
 
     // The rest of the cut frame arrives as noise, then a whole frame.
-    const Bytes next = band(0, [](int x) { return 0xFF - x; });
-    write(Bytes(cut.begin() + static_cast<long>(half), cut.end()) + frame(next));
+    const Bytes next = bandMessage(0, [](int x) { return 0xFF - x; });
+    write(Bytes(cut.begin() + static_cast<long>(half), cut.end()) + lineFrame(next));
     ASSERT_TRUE(waitForPackagesFromBoard(3));
     ASSERT_TRUE(
         waitUntil([&] { return panel().band(0) == columns(next); }, std::chrono::seconds(2)))
@@ -154,13 +154,13 @@ TEST_F(BoardOnLineTest, TheStartPictureNamesTheVersionTheBootPackageCarries) {
 TEST_F(BoardOnLineTest, TheSmallPanelShowsTheNameAndAllThreeFigures) {
     ASSERT_NO_FATAL_FAILURE(startBoard(32));
     const Bytes text = ascii("13#Prev: 10.25#Open: 10.38#PCT : 1.26 %#");
-    const Bytes upper = band(0, [](int x) { return x % 2 == 0 ? 0xAA : 0x55; });
-    const Bytes lower = band(1, [](int x) { return x; });
-    write(frame(text));
+    const Bytes upper = bandMessage(0, [](int x) { return x % 2 == 0 ? 0xAA : 0x55; });
+    const Bytes lower = bandMessage(1, [](int x) { return x; });
+    write(lineFrame(text));
     ASSERT_TRUE(waitForPackagesFromBoard(2));
-    write(frame(upper));
+    write(lineFrame(upper));
     ASSERT_TRUE(waitForPackagesFromBoard(3));
-    write(frame(lower));
+    write(lineFrame(lower));
     ASSERT_TRUE(waitForPackagesFromBoard(4));
 
     const PanelReader shown = panel();

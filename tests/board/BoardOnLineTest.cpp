@@ -1,25 +1,11 @@
 #include "BoardOnLineTest.h"
 
-#include "DisplayProtocol.h"
-#include "FrameEncoder.h"
 #include "WaitUntil.h"
 
 #include <fcntl.h>
 #include <iostream>
 #include <termios.h>
 #include <unistd.h>
-
-std::string BoardOnLineTest::firmwarePath(int rows) {
-    return std::string(TICKERLUM_FIRMWARE_DIR) +
-           (rows == 32 ? "/tickerlum-display-128x32.elf" : "/tickerlum-display.elf");
-}
-
-BoardOnLineTest::Bytes BoardOnLineTest::frame(const Bytes& payload) {
-    Bytes out(2 * payload.size() + 4);
-    out.resize(encodeFrame(kDisplayFrameFormat, payload.data(),
-                           static_cast<uint32_t>(payload.size()), out.data()));
-    return out;
-}
 
 void BoardOnLineTest::startBoard(int panelRows) {
     rows = panelRows;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoardMessages.h"
 #include "BoardSession.h"
 #include "LinePackages.h"
 #include "PanelReader.h"
@@ -16,18 +17,6 @@
 class BoardOnLineTest : public ::testing::Test {
 protected:
     using Bytes = std::vector<uint8_t>;
-
-    // The build's firmware for the panel with that many rows.
-    static std::string firmwarePath(int rows);
-    // Bytes of a frame carrying the payload, as the program encodes it.
-    static Bytes frame(const Bytes& payload);
-    // A band message: 00, its number, the 84 column bytes column(x).
-    template <typename Column> static Bytes band(uint8_t number, Column column) {
-        Bytes payload{0x00, number};
-        for (int x = 0; x < fw::kBandColumns; ++x)
-            payload.push_back(static_cast<uint8_t>(column(x)));
-        return payload;
-    }
 
     // Powers the board up and opens its port, which resets it as a board with a USB-serial
     // bridge resets; returns once the boot package of that reset has come.

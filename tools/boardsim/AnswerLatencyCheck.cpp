@@ -116,9 +116,10 @@ std::optional<uint64_t> tailArrival(EmulatedBoard& board, size_t before, size_t 
 }
 
 size_t bytesToBoard(const EmulatedBoard& board) {
-    return static_cast<size_t>(std::count_if(
-        board.lineLog().begin(), board.lineLog().end(),
-        [](const LineByte& byte) { return byte.direction == LineByte::Direction::ToBoard; }));
+    return static_cast<size_t>(
+        std::count_if(board.lineLog().begin(), board.lineLog().end(), [](const LineByte& byte) {
+            return byte.direction == LineByte::Direction::ToBoard;
+        }));
 }
 
 double ms(uint64_t cycles) {

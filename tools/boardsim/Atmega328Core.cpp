@@ -34,6 +34,9 @@ void logErrorsOnly(avr_t*, const int level, const char* format, va_list argument
 // usleep for the time the firmware sleeps.
 void noSleep(avr_t*, avr_cycle_count_t) {}
 
+// Flash symbols: the ELF's data addresses carry an offset of 0x800000.
+constexpr uint32_t kDataSpace = 0x800000;
+
 void freeFirmware(elf_firmware_t& firmware) {
     std::free(firmware.flash);
     std::free(firmware.eeprom);
@@ -60,6 +63,12 @@ Atmega328Core::Atmega328Core(const std::string& elfPath) {
     avr_init(avr_);
     avr_->frequency = kFrequency;
     avr_load_firmware(avr_, firmware.get());
+#if ELF_SYMBOLS
+    for (uint32_t i = 0; i < firmware->symbolcount; ++i) {
+        if (firmware->symbol[i]->addr < kDataSpace)
+            functions_.emplace(firmware->symbol[i]->symbol, firmware->symbol[i]->addr);
+    }
+#endif
     freeFirmware(*firmware);
     avr_->frequency = kFrequency; // whatever the ELF's .mmcu section says: the board's crystal
     avr_->log = LOG_ERROR;
@@ -118,6 +127,17 @@ Atmega328Core::State Atmega328Core::runUntil(uint64_t target) {
 void Atmega328Core::idleUntil(uint64_t target) {
     if (avr_->cycle < target)
         avr_->cycle = target;
+}
+
+std::optional<uint32_t> Atmega328Core::functionAddress(const std::string& name) const {
+    const auto found = functions_.find(name);
+    if (found == functions_.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void Atmega328Core::jumpTo(uint32_t address) {
+    avr_->pc = address;
 }
 
 void Atmega328Core::resetFromPin() {

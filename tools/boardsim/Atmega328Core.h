@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 struct avr_t;
 
@@ -35,6 +37,10 @@ public:
     void resetFromPin();
     State state() const;
     uint32_t programCounter() const;
+    // The flash address of a function of the firmware (its ELF symbol), or nothing.
+    std::optional<uint32_t> functionAddress(const std::string& name) const;
+    // Moves the program counter there, as a wild jump would.
+    void jumpTo(uint32_t address);
 
     // Called after every reset of the chip, whatever caused it (the pin, the watchdog), once
     // simavr has reset its peripherals and cleared every cycle timer.
@@ -43,6 +49,7 @@ public:
 private:
     avr_t* avr_ = nullptr;
     std::function<void()> resetHandler_;
+    std::unordered_map<std::string, uint32_t> functions_;
     struct ResetHook;
     ResetHook* resetHook_ = nullptr;
 };

@@ -54,6 +54,13 @@ void EmulatedBoard::holdReset(uint64_t holdCycles) {
     releaseAt_ = std::max(releaseAt_, core_.cycle() + holdCycles);
 }
 
+bool EmulatedBoard::jumpTo(const std::string& function) {
+    const std::optional<uint32_t> address = core_.functionAddress(function);
+    if (address)
+        core_.jumpTo(*address);
+    return address.has_value();
+}
+
 void EmulatedBoard::record(const LineByte& byte) {
     if (options_.keepLineLog)
         lineLog_.push_back(byte);

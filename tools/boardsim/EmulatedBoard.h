@@ -55,6 +55,10 @@ public:
     void holdReset(uint64_t holdCycles);
     bool inReset() const { return inReset_; }
 
+    // Sends the firmware to one of its functions (an ELF symbol), as a wild jump would: for
+    // trying what it does when it hangs. False when the ELF has no such function.
+    bool jumpTo(const std::string& function);
+
     Atmega328Core::State state() const { return core_.state(); }
     uint32_t programCounter() const { return core_.programCounter(); }
     const std::vector<LineByte>& lineLog() const { return lineLog_; }
