@@ -84,6 +84,10 @@ void BoardSession::moveBytes(bool& progress) {
         board_->receive({buffer.data(), static_cast<size_t>(n)}, byteCycles);
         progress = true;
     }
+    flushOut();
+}
+
+void BoardSession::flushOut() {
     while (!pendingOut_.empty()) {
         const ssize_t n = ::write(terminal_.fd(), pendingOut_.data(), pendingOut_.size());
         if (n <= 0)
@@ -141,6 +145,7 @@ void BoardSession::run() {
             if (pendingOut_.size() + out.size() <= kMaxPendingOut)
                 pendingOut_.append(out.begin(), out.end());
         }
+        flushOut(); // the program may read them from now on
         if (behind)
             continue; // no waiting until the board has caught up with the wall clock
 

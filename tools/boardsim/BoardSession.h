@@ -65,6 +65,7 @@ public:
 private:
     void run();
     void moveBytes(bool& progress);
+    void flushOut();
 
     Options options_;
     std::unique_ptr<EmulatedBoard> board_;
