@@ -3,6 +3,7 @@
 extern "C" {
 #include <avr_uart.h>
 #include <sim_avr.h>
+#include <sim_cycle_timers.h>
 #include <sim_elf.h>
 #include <sim_io.h>
 }
@@ -116,6 +117,12 @@ uint32_t Atmega328Core::programCounter() const {
 }
 
 Atmega328Core::State Atmega328Core::runUntil(uint64_t target) {
+    // A sleeping chip jumps to its next cycle timer (Timer0 may be 16 ms away): one at the
+    // target keeps the clock from running ahead of it.
+    if (avr_->cycle < target)
+        avr_cycle_timer_register(
+            avr_, target - avr_->cycle,
+            [](avr_t*, avr_cycle_count_t, void*) -> avr_cycle_count_t { return 0; }, this);
     while (avr_->cycle < target) {
         const int state = avr_run(avr_);
         if (state == cpu_Done || state == cpu_Crashed)

@@ -27,7 +27,8 @@ QString description() {
         "to that path. Like the common boards it resets when a program opens the port.\n"
         "It then prints a line for every boot package the firmware sends and for every reset\n"
         "the watchdog makes. Commands on standard input, one a line: \"reset\" (the reset\n"
-        "button), \"png FILE\" (the panel as a picture), \"quit\".");
+        "button), \"png FILE\" (the panel as a picture), \"status\" (the board's time against\n"
+        "the wall clock's, its boots and resets), \"quit\".");
 }
 
 void describe(ProgramCommandLine& commandLine) {
@@ -125,12 +126,28 @@ bool savePanel(BoardSession& session, const QString& path, int scale) {
     return false;
 }
 
+void printStatus(BoardSession& session, std::chrono::steady_clock::time_point started) {
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    session.inspect([&](EmulatedBoard& board) {
+        std::printf("board time %.3f s, wall clock %.3f s, given up %lld ms; boots %zu, resets "
+                    "%d (watchdog %d)\n",
+                    double(board.cycle()) / Atmega328Core::kFrequency, wall,
+                    static_cast<long long>(session.lostTime().count()), board.boots().size(),
+                    board.resets(), board.watchdogResets());
+        return 0;
+    });
+}
+
 // One command line from standard input; false on "quit".
-bool command(BoardSession& session, const std::string& line, int scale) {
+bool command(BoardSession& session, const std::string& line, int scale,
+             std::chrono::steady_clock::time_point started) {
     if (line == "quit")
         return false;
     if (line == "reset") {
         session.pressReset();
+    } else if (line == "status") {
+        printStatus(session, started);
     } else if (line.rfind("png ", 0) == 0) {
         if (savePanel(session, QString::fromStdString(line.substr(4)), scale))
             std::printf("png %s\n", line.substr(4).c_str());
@@ -184,6 +201,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tickerlum-boardsim: %s\n", session.error().c_str());
         return 1;
     }
+    const auto started = std::chrono::steady_clock::now();
     std::printf("Device: %s\nTICKERLUM_COM3=%s\n", session.devicePath().c_str(),
                 session.devicePath().c_str());
     std::fflush(stdout);
@@ -209,7 +227,7 @@ int main(int argc, char** argv) {
                 input.append(buffer, static_cast<size_t>(n));
             bool quit = false;
             for (size_t end; !quit && (end = input.find('\n')) != std::string::npos;) {
-                quit = !command(session, input.substr(0, end), *scale);
+                quit = !command(session, input.substr(0, end), *scale, started);
                 input.erase(0, end + 1);
             }
             if (quit)
