@@ -1,5 +1,6 @@
 # What `cmake --install` puts where: the program and its two simulators, what the desktop
-# needs to list the program in its menu with its icon, and examples for starting it at login.
+# needs to list the program in its menu with its icon, examples for starting it at login, and the
+# display device's firmware images where they are built.
 include(GNUInstallDirs)
 
 foreach(program IN ITEMS tickerlum tickerlum-quotesim tickerlum-devsim)
@@ -33,6 +34,13 @@ if(TARGET tickerlum)
         VERBATIM)
     add_custom_target(changelog ALL DEPENDS ${changelog}.gz)
     install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tickerlum)
+endif()
+
+# The display device's firmware images (cmake/Firmware.cmake), for users who only flash them:
+# Intel HEX text, the same on every host architecture, so under share/.
+if(TICKERLUM_FIRMWARE_IMAGES)
+    install(FILES ${TICKERLUM_FIRMWARE_IMAGES}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/tickerlum/firmware)
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/ManPages.cmake)

@@ -13,6 +13,11 @@ from an HTTP quote service and shows one stock at a time on a display device\n\
 on a serial port. The package also holds two simulators for trying it out\n\
 without the real service and device: tickerlum-quotesim (a local quote\n\
 service) and tickerlum-devsim (a display device on a pseudo-terminal).")
+if(TICKERLUM_FIRMWARE_IMAGES)
+    string(APPEND CPACK_PACKAGE_DESCRIPTION "\n\
+It also carries the display device's reference firmware, ready to flash with\n\
+avrdude onto an ATmega328P board (Uno, Nano) driving an SSD1306 OLED panel.")
+endif()
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://tickerlum.github.io/")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -1,5 +1,6 @@
 #include "Device.h"
 
+#include "ByteRing.h"
 #include "DisplayProtocol.h"
 #include "FrameDecoderModel.h"
 #include "HexBytes.h"
@@ -198,6 +199,45 @@ TEST(Device, KeepsTheStartPictureUntilAMessageIsDrawn) {
     board.send(band(0x00, 0x00));
     for (int page = 0; page < 8; ++page)
         EXPECT_TRUE(board.panel.pageIsBlank(page)) << board.panel.picture();
+}
+
+// Bytes that come while the panel is being written wait in the receive ring; when it is full
+// they are lost, as to an overrun. The frame they belonged to is then lost whole (its tail never
+// comes) or read as it arrived, and the next head starts clean: the device answers what it
+// completed and carries on.
+TEST(Device, CarriesOnAfterBytesLostToAFullRing) {
+    Board board;
+    fw::ByteRing<128> ring;
+    const Bytes first = frame(band(0x00, 0x11));
+    const Bytes second = frame(band(0x01, 0x22));
+    const Bytes third = frame(band(0x01, 0x33));
+    // The loop is busy while two band frames come: 176 bytes for 128 places.
+    int lost = 0;
+    for (const Bytes* f : {&first, &second}) {
+        for (unsigned char b : *f)
+            lost += ring.push(b) ? 0 : 1;
+    }
+    EXPECT_EQ(lost, 176 - 128);
+    std::uint8_t b = 0;
+    std::vector<fw::Received> received;
+    const auto drain = [&] {
+        while (ring.pop(b)) {
+            const fw::Received r = board.device.receive(b);
+            if (r != fw::Received::Nothing)
+                received.push_back(r);
+        }
+    };
+    drain();
+    for (unsigned char c : third)
+        ring.push(c);
+    drain();
+    EXPECT_EQ(received, (std::vector<fw::Received>{fw::Received::Band, fw::Received::Band}));
+    Bytes twoAnswers = kAnswerFrame;
+    twoAnswers.insert(twoAnswers.end(), kAnswerFrame.begin(), kAnswerFrame.end());
+    EXPECT_EQ(board.line.bytes, twoAnswers);
+    const fw::LinePlace name = fw::kLayout128x64.name;
+    EXPECT_EQ(board.panel.columnByte(name.page, name.column), 0x11);
+    EXPECT_EQ(board.panel.columnByte(name.page + 1, name.column), 0x33);
 }
 
 // A random stream rich in marks and whole messages: one answer per non-empty package the

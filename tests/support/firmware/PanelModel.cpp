@@ -2,6 +2,8 @@
 
 #include "Font.h"
 
+#include <array>
+#include <map>
 #include <utility>
 
 void PanelModel::begin(std::uint8_t page, std::uint8_t column, std::uint8_t count) {
@@ -45,26 +47,29 @@ bool PanelModel::pageIsBlank(int page, int fromColumn) const {
 }
 
 std::string PanelModel::textAt(int page, int column, int cells) const {
-    const auto matches = [&](int at, std::uint8_t ch) {
-        for (int c = 0; c < fw::kCellWidth; ++c) {
-            if (columnByte(page, at + c) != fw::fontColumn(ch, static_cast<std::uint8_t>(c)))
-                return false;
-        }
-        return true;
+    using Cell = std::array<std::uint8_t, fw::kCellWidth>;
+    const auto cellOf = [](std::uint8_t ch) {
+        Cell c{};
+        for (std::uint8_t x = 0; x < fw::kCellWidth; ++x)
+            c[x] = fw::fontColumn(ch, x);
+        return c;
     };
+    // Every cell the font draws, once: the box of other bytes first, then each printable
+    // character.
+    static const std::map<Cell, char> kGlyphs = [&] {
+        std::map<Cell, char> glyphs{{cellOf(0), kBoxCell}};
+        for (int ch = fw::kFirstGlyph; ch <= fw::kLastGlyph; ++ch)
+            glyphs[cellOf(static_cast<std::uint8_t>(ch))] = static_cast<char>(ch);
+        return glyphs;
+    }();
+
     std::string text;
     for (int i = 0; i < cells; ++i) {
-        const int at = column + i * fw::kCellWidth;
-        char shown = kNoGlyph;
-        for (int ch = fw::kFirstGlyph; ch <= fw::kLastGlyph; ++ch) {
-            if (matches(at, static_cast<std::uint8_t>(ch))) {
-                shown = static_cast<char>(ch);
-                break;
-            }
-        }
-        if (shown == kNoGlyph && matches(at, 0))
-            shown = kBoxCell;
-        text += shown;
+        Cell cell{};
+        for (int x = 0; x < fw::kCellWidth; ++x)
+            cell[x] = columnByte(page, column + i * fw::kCellWidth + x);
+        const auto found = kGlyphs.find(cell);
+        text += found == kGlyphs.end() ? kNoGlyph : found->second;
     }
     return text;
 }
