@@ -28,9 +28,9 @@ using Direction = LineByte::Direction;
 
 constexpr const char* kBaotou = "sh600010=包钢股份,2.180,2.170"; // -0.45 %
 constexpr const char* kPingAn = "sz000001=平安银行,10.25,10.38"; // 1.26 %
-// A board with a bootloader waits this long after the reset that opening the port gives it;
-// "COM" sends the name at once meanwhile, which it misses.
-constexpr std::chrono::milliseconds kBootloaderTime{500};
+// A board's bootloader waits about a second after the reset that opening the port gives it;
+// "COM" sends the name at once meanwhile, which the firmware misses.
+constexpr std::chrono::milliseconds kBootloaderTime{1000};
 
 Bytes bytesOf(const QByteArray& text) {
     return Bytes(text.begin(), text.end());

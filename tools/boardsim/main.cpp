@@ -42,9 +42,9 @@ void describe(ProgramCommandLine& commandLine) {
          QStringLiteral("The panel module: 64 (128 x 64, default) or 32 (128 x 32)."),
          QStringLiteral("N"), QStringLiteral("64")},
         {QStringLiteral("bootloader"),
-         QStringLiteral("Milliseconds a reset keeps the firmware from running, as a "
-                        "bootloader's wait does (default 0)."),
-         QStringLiteral("MS"), QStringLiteral("0")},
+         QStringLiteral("Milliseconds a reset keeps the firmware from running, as a board's "
+                        "bootloader waits for avrdude (default 1000; power-up does not wait)."),
+         QStringLiteral("MS"), QStringLiteral("1000")},
         {QStringLiteral("no-reset-on-open"),
          QStringLiteral("Do not reset the board when a program opens the port.")},
         {QStringLiteral("png"), QStringLiteral("Write the panel as a picture after every change."),
