@@ -57,7 +57,8 @@ public:
     }
     // Resets the board as the reset button or the bridge does, with the bootloader's wait.
     void pressReset();
-    // How much emulated time the board gave up because it fell behind, and how much it ran.
+    // How much time the board gave up because it fell behind the wall clock by more than
+    // kMaxLag: its clock is that much behind the wall clock's.
     std::chrono::milliseconds lostTime() const {
         return std::chrono::milliseconds(lostTimeMs_.load());
     }
