@@ -193,9 +193,10 @@ TEST_F(BoardEndToEndTest, TwoStocksRotateOnTheFirmwareAndEachBandWaitsForItsAnsw
                 "13#Prev: 10.25#Open: 10.38#PCT : 1.26 %#");
 
     // Every band after the first message of its sequence left the program only after the
-    // firmware's answer to the message before it had reached the program.
+    // firmware's answer to the message before it had reached the program (to within the
+    // board's 1 ms step; the program steps every 80 ms).
     const std::vector<LinePackage> heard = packages(Direction::FromBoard, false);
-    for (const size_t band : {size_t{5}, size_t{6}, size_t{8}, size_t{9}}) {
+    for (const size_t band : {size_t{3}, size_t{5}, size_t{6}, size_t{8}, size_t{9}}) {
         const std::optional<LinePackage> answer = answerAfter(sent[band - 1].tail.uartCycle);
         ASSERT_TRUE(answer) << band;
         EXPECT_EQ(hex(answer->payload), "06") << band;
