@@ -89,8 +89,7 @@ AppSettings AppSettings::fromFile(const QString& path) {
 void AppSettings::readQuotes(const IniFile::Section& section) {
     for (const IniFile::Entry& entry : section.entries) {
         if (entry.key == QLatin1String("base"))
-            quoteBase_ =
-                requireValue(section, entry, QStringLiteral("以“/”结尾的 http 或 https 绝对地址"));
+            quoteBase_ = requireValue(section, entry, QString::fromUtf8(kQuoteBaseForm));
         else
             warnUnknownKey(section, entry);
     }
