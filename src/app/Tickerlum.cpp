@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<TForm2> window;
-    runGuarded(nullptr, [&] {
+    runStartUp([&] {
         window = std::make_unique<TForm2>(&application);
         Form2 = window.get();
         applyAppIconAfterFirstPaint(window.get());

@@ -88,7 +88,8 @@ public:
     // saying that instead.
     void setSuccessText(const QString& text);
 
-    // Runs one event's work; an error that escapes it goes to the error box (one at a time).
+    // The guard of every event of the window: an error that escapes work goes to the error box,
+    // one box at a time (ErrorReporter). Start-up has its own guard (runStartUp).
     template <typename Work> void runGuarded(Work&& work) {
         catchErrors(work, [this](const QString& text) { errors_->report(text); });
     }
