@@ -5,10 +5,8 @@
 #include "DisplayBuffers.h"
 #include "ErrorBox.h"
 #include "ErrorReporter.h"
-#include "HttpClient.h"
 #include "MainForm.h"
 #include "QuoteOutcome.h"
-#include "TZvCommDevice.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -26,22 +24,8 @@ class WindowSizer;
 class TForm2 : public QWidget, public MainForm {
     Q_OBJECT
 public:
-    static constexpr int kDesignedClientWidth = 544;
-    static constexpr int kDesignedClientHeight = 425;
-    static constexpr int kNarrowOuterWidth = 290;
-    // The user panel ends at x = 274 and the technical panel starts at x = 306: at the narrowed
-    // width the one is in view and the other is not, whatever the frame.
-    static constexpr int kUserPanelRight = 274;
-    static constexpr int kTechnicalPanelLeft = 306;
-
     explicit TForm2(QObject* Owner = nullptr);
     ~TForm2() override;
-
-    HttpClient IdHTTP1; // waits for each answer in a local event loop, so the window stays alive
-    TZvCommDevice ZvCommDevice1;
-    QTimer* Timer1;
-    QTimer* Timer2;
-    QTimer* Timer3;
 
     // Event handlers. Each takes the control that raised the event and ignores it.
     void FormCreate(QObject* Sender);
@@ -102,17 +86,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void createTimers();
     void wireEvents();
-    void followSchemeColours();
-    void createSerialComponent();
-    void setLabel5Colour(const QColor& colour);
-    void applyNameFont(); // once; see there
 
+    QUrl quoteBase_;
     WindowSizer* sizer_ = nullptr; // a child of the window
     QImage nameBitmap_;            // the bitmap of Image2, created at the first Show
-    bool nameFontApplied_ = false; // the name box has its Song face
-    QUrl quoteBase_;
     ErrorReporter* errors_ = nullptr;
     PortLossReporter* portLoss_ = nullptr;
     QSet<const QTreeWidgetItem*> refreshesWaiting_; // rows whose rotation refresh waits
