@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
         Form2 = window.get();
         applyAppIconAfterFirstPaint(window.get());
         window->show();
-        startUnattended(*window, AppSettings::current().startup());
+        startUnattended(*window, AppSettings::current().startup(), window.get());
         QApplication::exec();
     });
     Form2 = nullptr;

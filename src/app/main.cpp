@@ -121,6 +121,14 @@ void TForm2::setStatusText(const QString& text) {
     StatusBar1->showMessage(text);
 }
 
+void TForm2::runGuarded(const std::function<void()>& work) {
+    catchErrors(work, [this](const QString& text) { errors_->report(text); });
+}
+
+void TForm2::reportPortLossUnattended() {
+    portLoss_->setUnattended(true);
+}
+
 void TForm2::setSuccessText(const QString& text) {
     const QString& notice = portLoss_->standingNotice();
     setStatusText(notice.isEmpty() ? text : notice);

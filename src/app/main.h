@@ -3,10 +3,10 @@
 // The main window's unit: the window class, its one instance and the state its operations share.
 
 #include "DisplayBuffers.h"
-#include "ErrorBox.h"
 #include "ErrorReporter.h"
 #include "MainForm.h"
 #include "QuoteOutcome.h"
+#include "UnattendedCommands.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -16,12 +16,13 @@
 #include <QUrl>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 class PortLossReporter;
 class QTreeWidgetItem;
 class WindowSizer;
 
-class TForm2 : public QWidget, public MainForm {
+class TForm2 : public QWidget, public MainForm, public UnattendedCommands {
     Q_OBJECT
 public:
     explicit TForm2(QObject* Owner = nullptr);
@@ -57,28 +58,14 @@ public:
     void Label7MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
                        int Y);
 
-    // The commands' own steps, which the unattended start runs as the commands would.
-    // "Add" of a given stock key: fetches its quote and appends its row; errors escape.
-    QuoteOutcome addStockRow(const QByteArray& key);
-    // "COM" once the port has been opened or not: red, the name on the device; or sky blue.
-    void greetDevice();
-    // "Auto" after its warning: the rotation over the rows there are now, a tick at once.
-    void startRotation();
+    // The guard of every event of the window: an error that escapes work goes to the error box,
+    // one box at a time (ErrorReporter). Start-up has its own guard (runStartUp).
+    void runGuarded(const std::function<void()>& work) override;
+    const ErrorReporter& errorReporter() const { return *errors_; }
 
     // The status bar's one text.
     QString statusText() const;
-    void setStatusText(const QString& text);
-    // A quote request's success; while the display's device is away, the status bar keeps
-    // saying that instead.
-    void setSuccessText(const QString& text);
-
-    // The guard of every event of the window: an error that escapes work goes to the error box,
-    // one box at a time (ErrorReporter). Start-up has its own guard (runStartUp).
-    template <typename Work> void runGuarded(Work&& work) {
-        catchErrors(work, [this](const QString& text) { errors_->report(text); });
-    }
-    const ErrorReporter& errorReporter() const { return *errors_; }
-    PortLossReporter& portLossReporter() { return *portLoss_; }
+    void setStatusText(const QString& text) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,6 +74,17 @@ protected:
 
 private:
     void wireEvents();
+    // A quote request's success; while the display's device is away, the status bar keeps
+    // saying that instead.
+    void setSuccessText(const QString& text);
+
+    // The commands' own steps, which the unattended start runs as the commands would.
+    QuoteOutcome addStockRow(const QByteArray& key) override;
+    void greetDevice() override;
+    void startRotation() override;
+    bool windowShown() const override { return isVisible(); }
+    TZvCommDevice& displayPort() override { return ZvCommDevice1; }
+    void reportPortLossUnattended() override;
 
     QUrl quoteBase_;
     WindowSizer* sizer_ = nullptr; // a child of the window
