@@ -27,8 +27,8 @@ class UnattendedCommands;
 class UnattendedStart : public QObject {
     Q_OBJECT
 public:
-    // Begins from a queued call, once the window's event loop runs. The parent is the window,
-    // or what goes with it.
+    // Begins from a queued call, once the window's event loop runs. The start keeps window, so
+    // its parent is the window itself, or an object that goes no later.
     UnattendedStart(UnattendedCommands& window, const StartupSection& settings,
                     UnattendedIntervals intervals, QObject* parent);
 
