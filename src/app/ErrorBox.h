@@ -13,19 +13,21 @@ void showErrorBox(QWidget* parent, const QString& text);
 // The text the box shows for an error text.
 QString errorBoxText(const QString& text);
 
-// Runs one event's work and hands the text of an error that escapes it to report, so that no
-// exception crosses Qt's event loop. An error of unknown type has an empty text.
-template <typename Work, typename Report> void catchErrors(Work&& work, Report&& report) {
+// Runs work and hands the text of an error that escapes it to onError, so that no exception
+// crosses Qt's event loop. An error of unknown type has an empty text.
+template <typename Work, typename OnError> void catchErrors(Work&& work, OnError&& onError) {
     try {
         work();
     } catch (const std::exception& error) {
-        report(QString::fromUtf8(error.what()));
+        onError(QString::fromUtf8(error.what()));
     } catch (...) {
-        report(QString());
+        onError(QString());
     }
 }
 
-// Runs one event's work; an error that escapes it is shown in the error box.
-template <typename Work> void runGuarded(QWidget* parent, Work&& work) {
-    catchErrors(work, [parent](const QString& text) { showErrorBox(parent, text); });
+// Runs the program's start-up and its message loop. An error that escapes them is shown in the
+// error box at once: there is no window yet whose events could hold the box back. The window's
+// own events are guarded by TForm2::runGuarded.
+template <typename Work> void runStartUp(Work&& work) {
+    catchErrors(work, [](const QString& text) { showErrorBox(nullptr, text); });
 }

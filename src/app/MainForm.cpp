@@ -1,9 +1,13 @@
 #include "MainForm.h"
 
+#include "AfterFirstPaint.h"
+#include "AppTitle.h"
+#include "DisplayProtocol.h"
 #include "LabelButton.h"
 #include "LabeledEdit.h"
+#include "LogCategories.h"
+#include "NameFont.h"
 #include "RadioGroup.h"
-#include "StockRow.h"
 #include "WindowColours.h"
 #include "WindowFonts.h"
 
@@ -16,6 +20,8 @@
 #include <QTreeWidget>
 
 namespace {
+
+constexpr int kStatusBarHeight = 19;
 
 struct ColumnDesign {
     const char16_t* caption;
@@ -71,6 +77,15 @@ void clampColumn(QHeaderView* header, int column, int width) {
 } // namespace
 
 void MainForm::setupUi(QWidget* window) {
+    window->setWindowTitle(kAppTitle);
+    window->setFont(windowFont());
+    // The title bar has the system menu and the minimise and maximise boxes. The border cannot
+    // be dragged: the window's sizer sees to that, as it narrows the window.
+    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                           Qt::WindowCloseButtonHint);
+    window->resize(kDesignedClientWidth, kDesignedClientHeight);
+
     Label8 = makeShadow(window, 193, 83);
     Label6 = makeShadow(window, 191, 26);
     Label4 = makeShadow(window, 106, 83);
@@ -84,7 +99,7 @@ void MainForm::setupUi(QWidget* window) {
     Label7 = makeLabelButton(window, QStringLiteral("Auto"), 191, 81);
 
     Image2 = new QLabel(window);
-    Image2->setGeometry(306, 141, 225, 20);
+    Image2->setGeometry(kTechnicalPanelLeft, 141, 225, 20);
     Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     ListView1 = new QTreeWidget(window);
@@ -128,29 +143,108 @@ void MainForm::setupUi(QWidget* window) {
 
     StatusBar1 = new QStatusBar(window);
     StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setGeometry(0, 406, 544, 19);
+    StatusBar1->setGeometry(0, kDesignedClientHeight - kStatusBarHeight, kDesignedClientWidth,
+                            kStatusBarHeight);
 
     Button1 = new QPushButton(QStringLiteral("打开"), window);
-    Button1->setGeometry(306, 375, 75, 25);
+    Button1->setGeometry(kTechnicalPanelLeft, 375, 75, 25);
     Button2 = new QPushButton(QStringLiteral("发送"), window);
     Button2->setGeometry(461, 375, 75, 25);
 
-    Edit2 = makeEdit(window, QRect(306, 167, 225, 21), QStringLiteral("0123456789"));
+    Edit2 =
+        makeEdit(window, QRect(kTechnicalPanelLeft, 167, 225, 21), QStringLiteral("0123456789"));
     fixFieldColours(Edit2, kCream);
 
     Memo1 = new QPlainTextEdit(window);
-    Memo1->setGeometry(306, 206, 226, 155);
+    Memo1->setGeometry(kTechnicalPanelLeft, 206, 226, 155);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setMaximumBlockCount(kLogLines);
     Memo1->setTabChangesFocus(true);
 
     // The name box's text is black as it is drawn for the device; its field is the white of a
     // light scheme's edits, so that the text stays readable under a dark one. Its font, the Song
-    // face, is the window's to apply (TForm2::applyNameFont).
-    Edit1 = makeEdit(window, QRect(306, 111, 121, 24), QStringLiteral("Tickerlum"));
+    // face, waits (applyNameFont).
+    Edit1 = makeEdit(window, QRect(kTechnicalPanelLeft, 111, 121, 24), QStringLiteral("Tickerlum"));
     fixFieldColours(Edit1, kWhite);
 
     setupTabOrder();
+    followSchemeColours(window->palette());
+    setupSerialComponent();
+    createTimers(window);
+    runAfterFirstPaint(window, [this] { applyNameFont(); });
+}
+
+void MainForm::setupSerialComponent() {
+    // As the component was placed on the form: port "COM3" at 9600 baud, frames delimited by
+    // head and tail, the frame bytes zero. The port stays closed.
+    ZvCommDevice1.setPortNo(3);
+    ZvCommDevice1.setPortName(QStringLiteral("COM3"));
+    ZvCommDevice1.setBaud(9600);
+    ZvCommDevice1.setPackageType(kDisplayPackageType);
+    ZvCommDevice1.FrameSettings().fSetFrameHead(0);
+    ZvCommDevice1.FrameSettings().fSetFrameTail(0);
+    ZvCommDevice1.FrameSettings().fSetFrameCtrl(0);
+
+    // Then the display's frame format replaces the zeros, and the package mode goes on: reads
+    // and writes go through the package channel, which opening the port starts.
+    ZvCommDevice1.FrameSettings().fSetFrameHead(kDisplayFrameFormat.FrameHead);
+    ZvCommDevice1.FrameSettings().fSetFrameTail(kDisplayFrameFormat.FrameTail);
+    ZvCommDevice1.FrameSettings().fSetFrameCtrl(kDisplayFrameFormat.FrameCtrl);
+    ZvCommDevice1.FrameSettings().fSetDblFrMark(kDisplayFrameFormat.DoubleFrameMark);
+    ZvCommDevice1.setPackageSize(kDisplayFrameFormat.PackageSize);
+    ZvCommDevice1.fSetUsePackage(true);
+}
+
+void MainForm::createTimers(QWidget* window) {
+    Timer1 = new QTimer(window);
+    Timer1->setInterval(kReceivePollPeriod);
+    Timer2 = new QTimer(window);
+    Timer2->setInterval(kSequenceStepPeriod);
+    Timer3 = new QTimer(window);
+    Timer3->setInterval(kRotationPeriod);
+    // A coarse timer may fire up to 5 % late or early; the rotation keeps its period exactly.
+    Timer3->setTimerType(Qt::PreciseTimer);
+    // Enabled from creation: it ticks as soon as the event loop runs.
+    Timer1->start();
+}
+
+void MainForm::followSchemeColours(const QPalette& scheme) {
+    // The desktop colour has no role of its own on Linux; the palette's dark shade plays it.
+    for (QLabel* shadow : {Label8, Label6, Label4, Label2})
+        setLabelBackground(shadow, scheme.color(QPalette::Dark));
+    QPalette memo = Memo1->palette();
+    memo.setColor(QPalette::Base, scheme.color(QPalette::Button));
+    Memo1->setPalette(memo);
+}
+
+void MainForm::clientResized(QSize size) {
+    // The status bar is attached to the bottom edge at the full client width.
+    StatusBar1->setGeometry(0, size.height() - StatusBar1->height(), size.width(),
+                            StatusBar1->height());
+    if (size.width() > kTechnicalPanelLeft)
+        applyNameFont();
+}
+
+// The name box lies in the technical panel, out of view until the window is widened, so finding
+// its Song face (some 8 % of the instructions the program ran before its first picture) waits
+// until that picture is out. Whatever needs the face first applies it: Show, a widening, or the
+// end of that wait.
+void MainForm::applyNameFont() {
+    if (nameFontApplied_)
+        return;
+    nameFontApplied_ = true;
+    const NameFontResolution nameFont = installNameFont();
+    Edit1->setFont(nameBoxFont());
+    if (nameFont.songFace)
+        return;
+    qCWarning(lcDisplay,
+              "no Song (Ming) face installed (fonts-arphic-uming); names are drawn "
+              "in %s and may look broken on the device",
+              qPrintable(nameFont.family));
+    // A text already in the status bar came after this one would have at start, and stays.
+    if (StatusBar1->currentMessage().isEmpty())
+        StatusBar1->showMessage(
+            QStringLiteral("未找到宋体字库，名称以 %1 显示").arg(nameFont.family));
 }
 
 void MainForm::setupTabOrder() {
@@ -163,4 +257,12 @@ void MainForm::setupTabOrder() {
 void MainForm::alignStockRow(QTreeWidgetItem* row) {
     for (const ColumnDesign& column : kColumns)
         row->setTextAlignment(int(&column - kColumns), column.alignment | Qt::AlignVCenter);
+}
+
+QString MainForm::rowCell(const QTreeWidgetItem* row, StockColumn column) {
+    return row->text(int(column));
+}
+
+void MainForm::setRowCell(QTreeWidgetItem* row, StockColumn column, const QString& text) {
+    row->setText(int(column), text);
 }

@@ -1,13 +1,24 @@
 #pragma once
 
-// The main window's controls as they were designed: their places, captions and settings, what a
-// designer file holds. The window inherits them, so its operations and its tests name each
-// control by its form name (Edit1, Label3, Timer3, ...).
+// The main window's form as it was designed, what a designer file holds: the window's own
+// settings and sizes, its controls with their places, captions, colours and settings, its
+// non-visual components and timers. The window inherits it, so its operations and its tests name
+// each control by its form name (Edit1, Label3, Timer3, ZvCommDevice1, ...), and moving a control
+// is an edit here alone.
+
+#include "HttpClient.h"
+#include "StockRow.h"
+#include "TZvCommDevice.h"
+#include "WindowSizer.h"
+
+#include <QTimer>
+#include <chrono>
 
 class LabelButton;
 class LabeledEdit;
 class QLabel;
 class QLineEdit;
+class QPalette;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
@@ -18,6 +29,23 @@ class RadioGroup;
 
 class MainForm {
 public:
+    // The client area as designed, before start-up narrows it to kNarrowOuterWidth, frame
+    // included.
+    static constexpr int kDesignedClientWidth = 544;
+    static constexpr int kDesignedClientHeight = 425;
+    static constexpr int kNarrowOuterWidth = 290;
+    // The user panel ends at x = 274 and the technical panel starts at x = 306: at the narrowed
+    // width the one is in view and the other is not, whatever the frame.
+    static constexpr int kUserPanelRight = 274;
+    static constexpr int kTechnicalPanelLeft = 306;
+    static constexpr WindowSizer::Design kNarrowedWindow{kNarrowOuterWidth, kDesignedClientHeight,
+                                                         kUserPanelRight, kTechnicalPanelLeft - 1};
+
+    // The timers' periods: the receive poll, the display sequence's steps, the rotation.
+    static constexpr std::chrono::milliseconds kReceivePollPeriod{100};
+    static constexpr std::chrono::milliseconds kSequenceStepPeriod{80};
+    static constexpr std::chrono::milliseconds kRotationPeriod{5000};
+
     // The receive log keeps this many lines, the newest; a day of rotation writes some 50,000.
     static constexpr int kLogLines = 5000;
 
@@ -41,15 +69,37 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
     QLineEdit* Edit1 = nullptr;
 
+    // Non-visual components. The HTTP client waits for each answer in a local event loop, so
+    // the window stays alive meanwhile.
+    HttpClient IdHTTP1;
+    TZvCommDevice ZvCommDevice1;
+    QTimer* Timer1 = nullptr; // enabled from creation
+    QTimer* Timer2 = nullptr;
+    QTimer* Timer3 = nullptr;
+
     // Gives a new stock row its columns' alignments.
     static void alignStockRow(QTreeWidgetItem* row);
+    // The text of one column of a stock row.
+    static QString rowCell(const QTreeWidgetItem* row, StockColumn column);
+    static void setRowCell(QTreeWidgetItem* row, StockColumn column, const QString& text);
 
 protected:
-    // Creates every control on window, in order, with its designed place and settings, and
-    // sets the designed tab order.
+    // Gives window its designed settings and size, creates every control in order with its
+    // designed place and settings, sets the designed tab order, and creates the components.
     void setupUi(QWidget* window);
+    // The colours the form takes from the scheme: at creation and whenever the scheme changes.
+    void followSchemeColours(const QPalette& scheme);
+    // The client area has a new size: the status bar keeps to its bottom edge, and the name box
+    // gets its face once the technical panel comes into view.
+    void clientResized(QSize size);
+    // Gives the name box its Song face, once; see there.
+    void applyNameFont();
 
 private:
     // Labels never take the focus.
     void setupTabOrder();
+    void setupSerialComponent();
+    void createTimers(QWidget* window);
+
+    bool nameFontApplied_ = false;
 };

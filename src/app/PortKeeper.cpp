@@ -16,7 +16,7 @@ PortKeeper::PortKeeper(TZvCommDevice& device, std::function<void()> greet,
 }
 
 void PortKeeper::start() {
-    if (open()) {
+    if (openPort()) {
         timer_.stop();
         greet_();
         return;
@@ -46,7 +46,7 @@ void PortKeeper::onTimer() {
         keepTrying(missingInterval_);
         return;
     }
-    if (!open()) {
+    if (!openPort()) {
         keepTrying(intervals_.retry);
         return;
     }
@@ -64,7 +64,7 @@ bool PortKeeper::deviceThere() const {
     return path && QFileInfo::exists(QString::fromStdString(*path));
 }
 
-bool PortKeeper::open() {
+bool PortKeeper::openPort() {
     try {
         device_.fSetActive(true);
     } catch (const EComm32Error&) {

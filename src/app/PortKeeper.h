@@ -36,7 +36,7 @@ private:
     // The device behind the port's name is there to be opened.
     bool deviceThere() const;
     // Opens the port; false, with the engine's reason in the log, when it cannot be opened.
-    bool open();
+    bool openPort();
     void keepTrying(std::chrono::milliseconds interval);
 
     TZvCommDevice& device_;

@@ -105,12 +105,12 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<TForm2> window;
-    runGuarded(nullptr, [&] {
+    runStartUp([&] {
         window = std::make_unique<TForm2>(&application);
         Form2 = window.get();
         applyAppIconAfterFirstPaint(window.get());
         window->show();
-        startUnattended(*window, AppSettings::current().startup());
+        startUnattended(*window, AppSettings::current().startup(), window.get());
         QApplication::exec();
     });
     Form2 = nullptr;

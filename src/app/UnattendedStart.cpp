@@ -3,16 +3,15 @@
 #include "ErrorBox.h"
 #include "LogCategories.h"
 #include "PortKeeper.h"
-#include "PortLossReporter.h"
-#include "main.h"
+#include "UnattendedCommands.h"
 
 #include <QMetaObject>
 #include <optional>
 #include <utility>
 
-UnattendedStart::UnattendedStart(TForm2& form, const StartupSection& settings,
-                                 UnattendedIntervals intervals)
-    : QObject(&form), form_(form), settings_(settings), intervals_(intervals) {
+UnattendedStart::UnattendedStart(UnattendedCommands& window, const StartupSection& settings,
+                                 UnattendedIntervals intervals, QObject* parent)
+    : QObject(parent), window_(window), settings_(settings), intervals_(intervals) {
     for (const QString& key : settings_.stocks)
         waiting_.push_back({key});
     retry_.setSingleShot(true);
@@ -20,10 +19,10 @@ UnattendedStart::UnattendedStart(TForm2& form, const StartupSection& settings,
     connect(&retry_, &QTimer::timeout, this, &UnattendedStart::retryRound);
     if (settings_.openPort) {
         // The keeper opens a lost port again by itself: nobody need answer a box for it.
-        form_.portLossReporter().setUnattended(true);
+        window_.reportPortLossUnattended();
         keeper_ = new PortKeeper(
-            form_.ZvCommDevice1, [this] { form_.runGuarded([this] { form_.greetDevice(); }); },
-            intervals_, this);
+            window_.displayPort(),
+            [this] { window_.runGuarded([this] { window_.greetDevice(); }); }, intervals_, this);
     }
     // The first requests wait in the window's event loop, which runs from exec() on.
     QMetaObject::invokeMethod(this, &UnattendedStart::begin, Qt::QueuedConnection);
@@ -60,7 +59,7 @@ bool UnattendedStart::addRound() {
     for (Waiting& stock : round) {
         // Closing the window ends the program, and every wait with it: a request returns at
         // once, unanswered, and says nothing about the stock.
-        if (!form_.isVisible()) {
+        if (!window_.windowShown()) {
             waiting_.push_back(std::move(stock));
             continue;
         }
@@ -81,10 +80,10 @@ bool UnattendedStart::addRound() {
 UnattendedStart::Attempt UnattendedStart::tryToAdd(Waiting& stock) {
     std::optional<QuoteOutcome> outcome;
     QString error;
-    catchErrors([&] { outcome = form_.addStockRow(stock.key.toLatin1()); },
+    catchErrors([&] { outcome = window_.addStockRow(stock.key.toLatin1()); },
                 [&](const QString& text) { error = text; });
     const QByteArray key = stock.key.toLatin1();
-    if (!form_.isVisible() && outcome != QuoteOutcome::Fields)
+    if (!window_.windowShown() && outcome != QuoteOutcome::Fields)
         return Attempt::Failed;
     if (outcome == QuoteOutcome::Fields) {
         if (stock.failures > 0)
@@ -93,7 +92,7 @@ UnattendedStart::Attempt UnattendedStart::tryToAdd(Waiting& stock) {
         return Attempt::Added;
     }
     if (outcome == QuoteOutcome::TooShort) {
-        form_.setStatusText(QStringLiteral("行情服务不认识 %1，已从启动列表略过").arg(stock.key));
+        window_.setStatusText(QStringLiteral("行情服务不认识 %1，已从启动列表略过").arg(stock.key));
         qCWarning(lcQuotes,
                   "start-up list: the quote service does not know %s (its answer is too short "
                   "for a quote); left out",
@@ -109,7 +108,7 @@ UnattendedStart::Attempt UnattendedStart::tryToAdd(Waiting& stock) {
     } else {
         // Where "Add" would open the error box.
         reason = error.isEmpty() ? QStringLiteral("unknown error") : error;
-        form_.setStatusText(
+        window_.setStatusText(
             QStringLiteral("%1 暂未加入列表，%2 秒后再试：%3")
                 .arg(stock.key)
                 .arg(std::chrono::duration_cast<std::chrono::seconds>(intervals_.retry).count())
@@ -127,10 +126,10 @@ UnattendedStart::Attempt UnattendedStart::tryToAdd(Waiting& stock) {
 
 void UnattendedStart::startRotation() {
     // As "Auto" does, but a closed port is no reason for a box here: the port keeper sees to it.
-    form_.runGuarded([this] { form_.startRotation(); });
+    window_.runGuarded([this] { window_.startRotation(); });
 }
 
-void startUnattended(TForm2& form, const StartupSection& settings) {
+void startUnattended(UnattendedCommands& window, const StartupSection& settings, QObject* parent) {
     if (settings.any())
-        new UnattendedStart(form, settings); // a child of the window, which deletes it
+        new UnattendedStart(window, settings, {}, parent); // the parent deletes it
 }

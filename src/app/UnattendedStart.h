@@ -9,7 +9,7 @@
 #include <vector>
 
 class PortKeeper;
-class TForm2;
+class UnattendedCommands;
 
 // The start that [startup] of the settings file asks for, with nobody at the keyboard: the
 // listed stocks go in through "Add"'s own path (same requests, rows and status texts), then
@@ -27,9 +27,10 @@ class TForm2;
 class UnattendedStart : public QObject {
     Q_OBJECT
 public:
-    // Begins from a queued call, once the window's event loop runs; a child of the window.
-    UnattendedStart(TForm2& form, const StartupSection& settings,
-                    UnattendedIntervals intervals = {});
+    // Begins from a queued call, once the window's event loop runs. The start keeps window, so
+    // its parent is the window itself, or an object that goes no later.
+    UnattendedStart(UnattendedCommands& window, const StartupSection& settings,
+                    UnattendedIntervals intervals, QObject* parent);
 
     // Stocks that wait for their next attempt, in configured order.
     QStringList waitingStocks() const;
@@ -50,7 +51,7 @@ private:
     Attempt tryToAdd(Waiting& stock);
     void startRotation();
 
-    TForm2& form_;
+    UnattendedCommands& window_;
     StartupSection settings_;
     UnattendedIntervals intervals_;
     std::vector<Waiting> waiting_;
@@ -58,5 +59,6 @@ private:
     PortKeeper* keeper_ = nullptr; // a child; only with open=true
 };
 
-// Starts what [startup] asks for on the shown window; nothing at all without it.
-void startUnattended(TForm2& form, const StartupSection& settings);
+// Starts what [startup] asks for on the shown window, as a child of parent; nothing at all
+// without it.
+void startUnattended(UnattendedCommands& window, const StartupSection& settings, QObject* parent);

@@ -1,34 +1,27 @@
 #include "main.h"
 
-#include "AfterFirstPaint.h"
 #include "AppTitle.h"
 #include "BandPacker.h"
 #include "CommSettingsDialog.h"
-#include "DisplayProtocol.h"
 #include "DisplaySequence.h"
 #include "EComm32Error.h"
 #include "ErrorBox.h"
 #include "FetchQuote.h"
 #include "Gbk.h"
-#include "HttpClient.h"
 #include "LabelButton.h"
 #include "LabeledEdit.h"
 #include "LogCategories.h"
 #include "MessageBox.h"
-#include "NameFont.h"
 #include "NameRenderer.h"
-#include "PercentChange.h"
 #include "PortLossReporter.h"
 #include "QuoteService.h"
 #include "RadioGroup.h"
 #include "StockRow.h"
 #include "TextBuffer.h"
 #include "WindowColours.h"
-#include "WindowFonts.h"
 #include "WindowSizer.h"
 
 #include <QEvent>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -63,78 +56,22 @@ SequenceMessages sharedMessages() {
 }
 
 } // namespace
-TForm2::TForm2(QObject* Owner) : QWidget(nullptr) {
-    Q_UNUSED(Owner); // the application owns the window and destroys it when the loop ends
-    setWindowTitle(kAppTitle);
-    setFont(windowFont());
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    resize(kDesignedClientWidth, kDesignedClientHeight);
-    sizer_ = new WindowSizer(
-        this, {kNarrowOuterWidth, kDesignedClientHeight, kUserPanelRight, kTechnicalPanelLeft - 1});
-    quoteBase_ = quoteBaseAddress();
 
+TForm2::TForm2(QObject* Owner) : QWidget(nullptr), quoteBase_(quoteBaseAddress()) {
+    Q_UNUSED(Owner); // the application owns the window and destroys it when the loop ends
     setupUi(this);
-    followSchemeColours();
+    sizer_ = new WindowSizer(this, kNarrowedWindow);
     errors_ =
         new ErrorReporter(this, IdHTTP1, [this](const QString& text) { setStatusText(text); });
-    createSerialComponent();
     portLoss_ = new PortLossReporter(
         ZvCommDevice1, [this](const QString& text) { errors_->report(text); },
         [this](const QString& text) { setStatusText(text); }, this);
-    createTimers();
     wireEvents();
 
     FormCreate(this);
-    runAfterFirstPaint(this, [this] { applyNameFont(); });
 }
 
 TForm2::~TForm2() = default;
-
-// The name box lies in the technical panel, out of view until the window is widened, so finding
-// its Song face (some 8 % of the instructions the program ran before its first picture) waits
-// until that picture is out. Whatever needs the face first applies it: Show, a widening, or the
-// end of that wait.
-void TForm2::applyNameFont() {
-    if (nameFontApplied_)
-        return;
-    nameFontApplied_ = true;
-    const NameFontResolution nameFont = installNameFont();
-    Edit1->setFont(nameBoxFont());
-    if (nameFont.songFace)
-        return;
-    qCWarning(lcDisplay,
-              "no Song (Ming) face installed (fonts-arphic-uming); names are drawn "
-              "in %s and may look broken on the device",
-              qPrintable(nameFont.family));
-    // A text already in the status bar came after this one would have at start, and stays.
-    if (statusText().isEmpty())
-        setStatusText(QStringLiteral("未找到宋体字库，名称以 %1 显示").arg(nameFont.family));
-}
-
-// Colours taken from the scheme: again whenever the scheme changes.
-void TForm2::followSchemeColours() {
-    // The desktop colour has no role of its own on Linux; the palette's dark shade plays it.
-    for (QLabel* shadow : {Label8, Label6, Label4, Label2})
-        setLabelBackground(shadow, palette().color(QPalette::Dark));
-    QPalette memo = Memo1->palette();
-    memo.setColor(QPalette::Base, palette().color(QPalette::Button));
-    Memo1->setPalette(memo);
-}
-
-void TForm2::createTimers() {
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(100);
-    Timer2 = new QTimer(this);
-    Timer2->setInterval(80);
-    Timer3 = new QTimer(this);
-    Timer3->setInterval(5000);
-    // A coarse timer may fire up to 5 % late or early; the rotation keeps its period exactly.
-    Timer3->setTimerType(Qt::PreciseTimer);
-    // Enabled from creation: it ticks as soon as the event loop runs.
-    Timer1->start();
-}
 
 void TForm2::wireEvents() {
     // Every event runs guarded: an error that escapes its operation is shown in the error box.
@@ -184,6 +121,14 @@ void TForm2::setStatusText(const QString& text) {
     StatusBar1->showMessage(text);
 }
 
+void TForm2::runGuarded(const std::function<void()>& work) {
+    catchErrors(work, [this](const QString& text) { errors_->report(text); });
+}
+
+void TForm2::reportPortLossUnattended() {
+    portLoss_->setUnattended(true);
+}
+
 void TForm2::setSuccessText(const QString& text) {
     const QString& notice = portLoss_->standingNotice();
     setStatusText(notice.isEmpty() ? text : notice);
@@ -199,7 +144,7 @@ void TForm2::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     // The window's own palette is the scheme's by now; the children's fixed roles stay.
     if (event->type() == QEvent::PaletteChange)
-        followSchemeColours();
+        followSchemeColours(palette());
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
@@ -211,10 +156,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm2::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The status bar is attached to the bottom edge at the full client width.
-    StatusBar1->setGeometry(0, height() - StatusBar1->height(), width(), StatusBar1->height());
-    if (width() > kTechnicalPanelLeft)
-        applyNameFont();
+    clientResized(size());
 }
 
 // Press effect: a pressed label moves 3 pixels down, then 3 to the right, over its shadow.
@@ -271,18 +213,6 @@ void TForm2::Label3Click(QObject*) {
         Timer2->start();
 }
 
-namespace {
-
-QString cell(const QTreeWidgetItem* row, StockColumn column) {
-    return row->text(int(column));
-}
-
-void setCell(QTreeWidgetItem* row, StockColumn column, const QString& text) {
-    row->setText(int(column), text);
-}
-
-} // namespace
-
 // "Add": fetches the quote of the typed code and appends a stock row.
 void TForm2::Label1Click(QObject*) {
     const QString code = LE1->text();
@@ -304,11 +234,11 @@ QuoteOutcome TForm2::addStockRow(const QByteArray& key) {
     // a half-filled row nor a used-up id behind.
     auto row = std::make_unique<QTreeWidgetItem>();
     writeQuoteFigures(fields, kAddedPercentSign, [&row](StockColumn column, const QString& text) {
-        setCell(row.get(), column, text);
+        setRowCell(row.get(), column, text);
     });
-    setCell(row.get(), StockColumn::Id, QString::number(nextRowId));
+    setRowCell(row.get(), StockColumn::Id, QString::number(nextRowId));
     nextRowId = static_cast<int16_t>(nextRowId + 1); // wraps to -32768 after 32767
-    setCell(row.get(), StockColumn::Key, fromGbk(key));
+    setRowCell(row.get(), StockColumn::Key, fromGbk(key));
     alignStockRow(row.get());
     ListView1->addTopLevelItem(row.release());
     setSuccessText(QStringLiteral("获取数据成功，请查看"));
@@ -340,10 +270,10 @@ void TForm2::Timer3Timer(QObject*) {
     if (rotationIndex >= rotationCount)
         rotationIndex = 0;
     const QTreeWidgetItem* shown = ListView1->topLevelItem(rotationIndex);
-    Edit1->setText(cell(shown, StockColumn::Name));
-    textMessage = rotationTextMessage(cell(shown, StockColumn::PreviousClose),
-                                      cell(shown, StockColumn::CurrentPrice),
-                                      cell(shown, StockColumn::PercentChange));
+    Edit1->setText(rowCell(shown, StockColumn::Name));
+    textMessage = rotationTextMessage(rowCell(shown, StockColumn::PreviousClose),
+                                      rowCell(shown, StockColumn::CurrentPrice),
+                                      rowCell(shown, StockColumn::PercentChange));
     ++rotationIndex;
     Label3Click(this);
 
@@ -362,15 +292,16 @@ void TForm2::Timer3Timer(QObject*) {
     const auto done = qScopeGuard([this, refreshed] { refreshesWaiting_.remove(refreshed); });
 
     QuoteFields fields;
-    if (fetchQuote(IdHTTP1, quoteBase_, toGbk(cell(refreshed, StockColumn::Key)),
+    if (fetchQuote(IdHTTP1, quoteBase_, toGbk(rowCell(refreshed, StockColumn::Key)),
                    kRotationMinimumLength, fields,
                    [this](const QString& text) { setStatusText(text); }) != QuoteOutcome::Fields)
         return;
     // Name and price go in first: when the change cannot be worked out, the row shows the new
     // price beside its old change until the next good refresh, and the error box says why.
-    writeQuoteFigures(
-        fields, kRefreshedPercentSign,
-        [refreshed](StockColumn column, const QString& text) { setCell(refreshed, column, text); });
+    writeQuoteFigures(fields, kRefreshedPercentSign,
+                      [refreshed](StockColumn column, const QString& text) {
+                          setRowCell(refreshed, column, text);
+                      });
     setSuccessText(QStringLiteral("获取数据成功"));
 }
 
@@ -380,35 +311,12 @@ void TForm2::ListView1DblClick(QObject*) {
         const QTreeWidgetItem* row = ListView1->topLevelItem(i);
         if (!row->isSelected())
             continue;
-        Edit1->setText(cell(row, StockColumn::Name));
-        textMessage = shortTextMessage(cell(row, StockColumn::PreviousClose),
-                                       cell(row, StockColumn::CurrentPrice),
-                                       cell(row, StockColumn::PercentChange));
+        Edit1->setText(rowCell(row, StockColumn::Name));
+        textMessage = shortTextMessage(rowCell(row, StockColumn::PreviousClose),
+                                       rowCell(row, StockColumn::CurrentPrice),
+                                       rowCell(row, StockColumn::PercentChange));
         return;
     }
-}
-
-void TForm2::createSerialComponent() {
-    // As the window was designed: port "COM3" at 9600 baud, frames delimited by head and tail,
-    // and the frame bytes left at zero until the constructor sets them. The port stays closed.
-    ZvCommDevice1.setPortNo(3);
-    ZvCommDevice1.setPortName(QStringLiteral("COM3"));
-    ZvCommDevice1.setBaud(9600);
-    ZvCommDevice1.setPackageType(kDisplayPackageType);
-    ZvCommDevice1.FrameSettings().fSetFrameHead(0);
-    ZvCommDevice1.FrameSettings().fSetFrameTail(0);
-    ZvCommDevice1.FrameSettings().fSetFrameCtrl(0);
-
-    ZvCommDevice1.FrameSettings().fSetFrameHead(kDisplayFrameFormat.FrameHead);
-    ZvCommDevice1.FrameSettings().fSetFrameTail(kDisplayFrameFormat.FrameTail);
-    ZvCommDevice1.FrameSettings().fSetFrameCtrl(kDisplayFrameFormat.FrameCtrl);
-    ZvCommDevice1.FrameSettings().fSetDblFrMark(kDisplayFrameFormat.DoubleFrameMark);
-    ZvCommDevice1.setPackageSize(kDisplayFrameFormat.PackageSize);
-    ZvCommDevice1.fSetUsePackage(true);
-}
-
-void TForm2::setLabel5Colour(const QColor& colour) {
-    setLabelBackground(Label5, colour);
 }
 
 // "COM": opens the port (asking for settings when that fails) and puts the current name on the
@@ -427,11 +335,11 @@ void TForm2::Label5Click(QObject*) {
 
 void TForm2::greetDevice() {
     if (ZvCommDevice1.fGetActive()) {
-        setLabel5Colour(kRed);
+        setLabelBackground(Label5, kRed);
         Label3Click(this);
         Button2Click(this);
     } else {
-        setLabel5Colour(kSkyBlue);
+        setLabelBackground(Label5, kSkyBlue);
     }
 }
 

@@ -3,12 +3,10 @@
 // The main window's unit: the window class, its one instance and the state its operations share.
 
 #include "DisplayBuffers.h"
-#include "ErrorBox.h"
 #include "ErrorReporter.h"
-#include "HttpClient.h"
 #include "MainForm.h"
 #include "QuoteOutcome.h"
-#include "TZvCommDevice.h"
+#include "UnattendedCommands.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -18,30 +16,17 @@
 #include <QUrl>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 class PortLossReporter;
 class QTreeWidgetItem;
 class WindowSizer;
 
-class TForm2 : public QWidget, public MainForm {
+class TForm2 : public QWidget, public MainForm, public UnattendedCommands {
     Q_OBJECT
 public:
-    static constexpr int kDesignedClientWidth = 544;
-    static constexpr int kDesignedClientHeight = 425;
-    static constexpr int kNarrowOuterWidth = 290;
-    // The user panel ends at x = 274 and the technical panel starts at x = 306: at the narrowed
-    // width the one is in view and the other is not, whatever the frame.
-    static constexpr int kUserPanelRight = 274;
-    static constexpr int kTechnicalPanelLeft = 306;
-
     explicit TForm2(QObject* Owner = nullptr);
     ~TForm2() override;
-
-    HttpClient IdHTTP1; // waits for each answer in a local event loop, so the window stays alive
-    TZvCommDevice ZvCommDevice1;
-    QTimer* Timer1;
-    QTimer* Timer2;
-    QTimer* Timer3;
 
     // Event handlers. Each takes the control that raised the event and ignores it.
     void FormCreate(QObject* Sender);
@@ -73,27 +58,14 @@ public:
     void Label7MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
                        int Y);
 
-    // The commands' own steps, which the unattended start runs as the commands would.
-    // "Add" of a given stock key: fetches its quote and appends its row; errors escape.
-    QuoteOutcome addStockRow(const QByteArray& key);
-    // "COM" once the port has been opened or not: red, the name on the device; or sky blue.
-    void greetDevice();
-    // "Auto" after its warning: the rotation over the rows there are now, a tick at once.
-    void startRotation();
+    // The guard of every event of the window: an error that escapes work goes to the error box,
+    // one box at a time (ErrorReporter). Start-up has its own guard (runStartUp).
+    void runGuarded(const std::function<void()>& work) override;
+    const ErrorReporter& errorReporter() const { return *errors_; }
 
     // The status bar's one text.
     QString statusText() const;
-    void setStatusText(const QString& text);
-    // A quote request's success; while the display's device is away, the status bar keeps
-    // saying that instead.
-    void setSuccessText(const QString& text);
-
-    // Runs one event's work; an error that escapes it goes to the error box (one at a time).
-    template <typename Work> void runGuarded(Work&& work) {
-        catchErrors(work, [this](const QString& text) { errors_->report(text); });
-    }
-    const ErrorReporter& errorReporter() const { return *errors_; }
-    PortLossReporter& portLossReporter() { return *portLoss_; }
+    void setStatusText(const QString& text) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,17 +73,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void createTimers();
     void wireEvents();
-    void followSchemeColours();
-    void createSerialComponent();
-    void setLabel5Colour(const QColor& colour);
-    void applyNameFont(); // once; see there
+    // A quote request's success; while the display's device is away, the status bar keeps
+    // saying that instead.
+    void setSuccessText(const QString& text);
 
+    // The commands' own steps, which the unattended start runs as the commands would.
+    QuoteOutcome addStockRow(const QByteArray& key) override;
+    void greetDevice() override;
+    void startRotation() override;
+    bool windowShown() const override { return isVisible(); }
+    TZvCommDevice& displayPort() override { return ZvCommDevice1; }
+    void reportPortLossUnattended() override;
+
+    QUrl quoteBase_;
     WindowSizer* sizer_ = nullptr; // a child of the window
     QImage nameBitmap_;            // the bitmap of Image2, created at the first Show
-    bool nameFontApplied_ = false; // the name box has its Song face
-    QUrl quoteBase_;
     ErrorReporter* errors_ = nullptr;
     PortLossReporter* portLoss_ = nullptr;
     QSet<const QTreeWidgetItem*> refreshesWaiting_; // rows whose rotation refresh waits

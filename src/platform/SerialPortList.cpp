@@ -1,6 +1,7 @@
 #include "SerialPortList.h"
 
 #include "CommPortName.h"
+#include "CommPortRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,7 +141,7 @@ QList<ConfiguredPort> configuredPorts() {
     QList<ConfiguredPort> ports;
     for (int n = 1; n <= 256; ++n) {
         const std::optional<std::string> device = configuredCommPortDevice(n);
-        if (!device || device->front() != '/')
+        if (!device || !isDevicePath(*device))
             continue;
         ConfiguredPort port;
         port.number = n;

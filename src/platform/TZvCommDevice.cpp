@@ -1,6 +1,6 @@
 #include "TZvCommDevice.h"
 
-#include "CommPortName.h"
+#include "CommPortRules.h"
 #include "EComm32Error.h"
 #include "TCommPackage.h"
 

@@ -18,10 +18,11 @@ QUrl parseQuoteBaseAddress(const QByteArray& text, const QString& source) {
         !url.host().isEmpty() && url.path().endsWith(QLatin1Char('/')) && !url.hasQuery() &&
         !url.hasFragment();
     if (!usable)
-        throw QuoteAddressError(
-            QStringLiteral("%1 的值“%2”不能用：须为以“/”结尾的 http 或 https 绝对地址，例如 %3")
-                .arg(source, QString::fromUtf8(text), QLatin1String(kDefaultBase))
-                .toStdString());
+        throw QuoteAddressError(QStringLiteral("%1 的值“%2”不能用：须为%3，例如 %4")
+                                    .arg(source, QString::fromUtf8(text),
+                                         QString::fromUtf8(kQuoteBaseForm),
+                                         QLatin1String(kDefaultBase))
+                                    .toStdString());
     return url;
 }
 

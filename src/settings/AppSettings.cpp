@@ -1,6 +1,6 @@
 #include "AppSettings.h"
 
-#include "CommPortName.h"
+#include "CommPortRules.h"
 #include "LogCategories.h"
 
 #include <QFile>
@@ -89,8 +89,7 @@ AppSettings AppSettings::fromFile(const QString& path) {
 void AppSettings::readQuotes(const IniFile::Section& section) {
     for (const IniFile::Entry& entry : section.entries) {
         if (entry.key == QLatin1String("base"))
-            quoteBase_ =
-                requireValue(section, entry, QStringLiteral("以“/”结尾的 http 或 https 绝对地址"));
+            quoteBase_ = requireValue(section, entry, QString::fromUtf8(kQuoteBaseForm));
         else
             warnUnknownKey(section, entry);
     }
@@ -104,13 +103,12 @@ void AppSettings::readPorts(const IniFile::Section& section) {
                       qPrintable(path_), qPrintable(entry.key));
             continue;
         }
-        const QString expected = QStringLiteral("设备的绝对路径，例如 /dev/ttyUSB0");
-        const QString device = requireValue(section, entry, expected);
-        if (!device.startsWith(u'/'))
-            throw SettingsError(QStringLiteral("%1 的值“%2”不能用：须为%3")
-                                    .arg(describeKey(section.name, entry.key), device, expected)
-                                    .toStdString());
-        ports_[number] = device.toStdString();
+        const std::string device =
+            requireValue(section, entry, QString::fromUtf8(kDevicePathForm)).toStdString();
+        if (!isDevicePath(device))
+            throw SettingsError(
+                devicePathError(describeKey(section.name, entry.key).toStdString(), device));
+        ports_[number] = device;
     }
 }
 

@@ -20,6 +20,10 @@ struct StartupSection {
     bool any() const { return !stocks.isEmpty() || openPort || startRotation; }
 };
 
+// What [quotes] base must be, as messages say it. The file holds the value as written; the quote
+// code checks it (parseQuoteBaseAddress), as it checks TICKERLUM_QUOTE_BASE.
+inline constexpr char kQuoteBaseForm[] = "以“/”结尾的 http 或 https 绝对地址";
+
 // A settings file the program cannot use. what() is UTF-8, for the error box.
 class SettingsError : public std::runtime_error {
 public:

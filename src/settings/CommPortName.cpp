@@ -1,6 +1,7 @@
 #include "CommPortName.h"
 
 #include "AppSettings.h"
+#include "CommPortRules.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -10,21 +11,6 @@ namespace {
 constexpr std::string_view kVariablePrefix = "TICKERLUM_COM";
 
 } // namespace
-
-int commPortNumber(std::string_view portName) {
-    if (!portName.starts_with("COM"))
-        return 0;
-    const std::string_view digits = portName.substr(3);
-    if (digits.empty() || digits.size() > 3 || digits.front() == '0')
-        return 0;
-    int number = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9')
-            return 0;
-        number = number * 10 + (c - '0');
-    }
-    return number <= 256 ? number : 0;
-}
 
 std::optional<std::string> configuredCommPortDevice(int number) {
     const std::string variable = std::string(kVariablePrefix) + std::to_string(number);
@@ -42,11 +28,11 @@ std::optional<std::string> commPortEnvironmentError() {
             continue;
         const std::string_view name = text.substr(0, equals);
         const std::string_view value = text.substr(equals + 1);
+        // An empty variable is no setting: the file or the default decides.
         if (commPortNumber(name.substr(kVariablePrefix.size() - 3)) == 0 || value.empty() ||
-            value.front() == '/')
+            isDevicePath(value))
             continue;
-        return "环境变量 " + std::string(name) + " 的值“" + std::string(value) +
-               "”不能用：须为设备的绝对路径，例如 /dev/ttyUSB0";
+        return devicePathError("环境变量 " + std::string(name), value);
     }
     return std::nullopt;
 }
@@ -56,13 +42,13 @@ std::optional<std::string> commPortDevicePath(std::string_view portName) {
         return std::nullopt;
     if (const int number = commPortNumber(portName); number > 0) {
         if (std::optional<std::string> device = configuredCommPortDevice(number)) {
-            if (device->front() != '/')
+            if (!isDevicePath(*device))
                 return std::nullopt;
             return device;
         }
         return "/dev/ttyS" + std::to_string(number - 1);
     }
-    if (portName.front() == '/')
+    if (isDevicePath(portName))
         return std::string(portName);
     if (portName.find('/') != std::string_view::npos ||
         portName.find("..") != std::string_view::npos)

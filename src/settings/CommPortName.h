@@ -20,6 +20,3 @@ std::optional<std::string> configuredCommPortDevice(int number);
 // A message for the first TICKERLUM_COMn (n = 1..256) whose value is not an absolute path, in
 // UTF-8; nothing when every one can be used.
 std::optional<std::string> commPortEnvironmentError();
-
-// The n of "COMn" (1..256), or 0 when the name is not of that form.
-int commPortNumber(std::string_view portName);

@@ -209,8 +209,8 @@ TEST_F(MainWindowTest, ErrorBoxFullStopRule) {
 }
 
 TEST_F(MainWindowTest, AnErrorInAnEventIsShownAndTheProgramGoesOn) {
-    runGuarded(form.get(), [] { throw std::runtime_error("Floating point division by zero"); });
-    runGuarded(form.get(), [] { throw 42; });
+    form->runGuarded([] { throw std::runtime_error("Floating point division by zero"); });
+    form->runGuarded([] { throw 42; });
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].title, "Tickerlum");
     EXPECT_EQ(boxes[0].text, "Floating point division by zero.");
@@ -297,7 +297,7 @@ TEST_F(StartUpTest, AnUnusableQuoteAddressIsRefused) {
         SCOPED_TRACE(address);
         boxes.clear();
         qputenv("TICKERLUM_QUOTE_BASE", address);
-        runGuarded(nullptr, [] { TForm2 window; });
+        runStartUp([] { TForm2 window; });
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_TRUE(boxes[0].text.contains("TICKERLUM_QUOTE_BASE")) << boxes[0].text.toStdString();
         EXPECT_EQ(boxes[0].icon, MessageIcon::Stop);

@@ -48,7 +48,7 @@ protected:
                                     {.stocks = {kStocks[0].key, kStocks[1].key, kStocks[2].key},
                                      .openPort = true,
                                      .startRotation = true},
-                                    kShort);
+                                    kShort, form.get());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !deviceTexts().empty(); }, 10000));
     }
     void clickLabel(LabelButton* label) {

@@ -36,7 +36,7 @@ protected:
     // The start as the program makes it once the window shows; it begins in the event loop.
     UnattendedStart* startUnattended(const StartupSection& settings,
                                      UnattendedIntervals intervals = kShort) {
-        return new UnattendedStart(*form, settings, intervals);
+        return new UnattendedStart(*form, settings, intervals, form.get());
     }
     QColor label5Colour() const { return form->Label5->palette().color(QPalette::Window); }
     QStringList rowKeys() const {
