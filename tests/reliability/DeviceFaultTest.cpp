@@ -4,6 +4,7 @@
 // and comes back under the same port name.
 
 #include "CommSettingsDialog.h"
+#include "HexBytes.h"
 #include "LabelButton.h"
 #include "ReliabilityFixture.h"
 #include "SettingsDialogWatch.h"
@@ -19,18 +20,9 @@
 
 namespace {
 
-using Bytes = ScriptedDevice::Bytes;
-
 // Bytes between frames that a decoder must ignore: no head, stray tails, an escaped ordinary
 // byte, line ends.
 const Bytes kNoise = {0x00, 0xFF, 0xDE, 0x41, 0xDC, 0x42, 0xDE, 0x0D, 0x0A};
-
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 struct DeviceBehaviour {
     const char* name;
