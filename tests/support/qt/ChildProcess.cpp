@@ -1,8 +1,10 @@
 #include "ChildProcess.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -23,6 +25,11 @@ std::vector<char*> pointersTo(std::vector<QByteArray>& texts) {
         pointers.push_back(text.data());
     pointers.push_back(nullptr);
     return pointers;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -149,4 +156,22 @@ void ChildProcess::stop() {
     ::kill(-pid_, SIGKILL);
     pid_ = 0;
     ended_ = false;
+}
+
+FinishedRun runToEnd(const QString& program, const QStringList& arguments, int timeoutMs) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("stdout"));
+    const QString err = dir.filePath(QStringLiteral("stderr"));
+    ChildProcess process(QFileInfo(program).fileName());
+    process.setOutputFiles(out, err);
+    FinishedRun run;
+    if (!dir.isValid() || !process.start(program, arguments)) {
+        run.standardError = process.errorString().toLocal8Bit();
+        return run;
+    }
+    run.exitCode = process.waitForExit(timeoutMs);
+    process.stop();
+    run.standardOutput = readFile(out);
+    run.standardError = readFile(err);
+    return run;
 }

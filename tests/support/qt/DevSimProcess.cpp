@@ -1,11 +1,11 @@
 #include "DevSimProcess.h"
 
 #include "BuildPaths.h"
-#include "Polling.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 
 namespace {
 
@@ -14,7 +14,17 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The lines of text that are whole: the program may be writing the next one.
+QList<QByteArray> wholeLines(const QByteArray& text) {
+    QList<QByteArray> lines = text.split('\n');
+    lines.removeLast();
+    return lines;
+}
+
 } // namespace
+
+DevSimProcess::DevSimProcess()
+    : ownFolder_(std::make_unique<QTemporaryDir>()), folder_(ownFolder_->path()) {}
 
 QString DevSimProcess::recordPath() const {
     return folder_ + QStringLiteral("/devsim-record.jsonl");
@@ -24,24 +34,21 @@ QString DevSimProcess::outputPath() const {
     return folder_ + QStringLiteral("/devsim-output.txt");
 }
 
+QString DevSimProcess::errorsPath() const {
+    return folder_ + QStringLiteral("/devsim-errors.txt");
+}
+
 bool DevSimProcess::start(const QStringList& extraArgs, QString* error) {
+    devicePath_.clear();
     QFile::remove(recordPath());
-    process_.setOutputFiles(outputPath(), outputPath());
+    // Apart, so that the lines on its standard output are all its own.
+    process_.setOutputFiles(outputPath(), errorsPath());
     if (!process_.start(binaryPath(QStringLiteral("tickerlum-devsim")),
                         QStringList{QStringLiteral("--record"), recordPath()} + extraArgs)) {
         *error = process_.errorString();
         return false;
     }
-    const QByteArray prefix = "TICKERLUM_COM3=";
-    const bool printed = pollUntil(
-        [&] {
-            for (const QByteArray& line : output().split('\n'))
-                if (line.startsWith(prefix))
-                    devicePath_ = QString::fromUtf8(line.mid(prefix.size()).trimmed());
-            return !devicePath_.isEmpty() || !process_.isRunning();
-        },
-        std::chrono::seconds(10));
-    if (!printed || devicePath_.isEmpty()) {
+    if (waitForDevicePath().isEmpty()) {
         *error = QStringLiteral("tickerlum-devsim printed no device path: ") +
                  QString::fromUtf8(output());
         stop();
@@ -50,14 +57,35 @@ bool DevSimProcess::start(const QStringList& extraArgs, QString* error) {
     return true;
 }
 
+QString DevSimProcess::waitForDevicePath() {
+    const QString prefix = QStringLiteral("Device: ");
+    const auto printed = [&] {
+        for (const QString& line : lines())
+            if (line.startsWith(prefix))
+                devicePath_ = line.mid(prefix.size());
+        return !devicePath_.isEmpty();
+    };
+    // It may print the line and end at once: what it printed counts all the same.
+    if (!QTest::qWaitFor([&] { return printed() || !process_.isRunning(); }, 10000))
+        return {};
+    printed();
+    return devicePath_;
+}
+
+QStringList DevSimProcess::lines() const {
+    QStringList lines;
+    for (const QByteArray& line : wholeLines(readFile(outputPath())))
+        lines << QString::fromUtf8(line.trimmed());
+    return lines;
+}
+
 QByteArray DevSimProcess::output() const {
-    return readFile(outputPath());
+    return readFile(outputPath()) + readFile(errorsPath());
 }
 
 QList<DevSimProcess::Package> DevSimProcess::packages() const {
     QList<Package> packages;
-    // Only whole lines: the simulator may be writing the next one.
-    for (const QByteArray& line : readFile(recordPath()).split('\n')) {
+    for (const QByteArray& line : wholeLines(readFile(recordPath()))) {
         if (!line.startsWith('{') || !line.endsWith('}'))
             continue;
         const QJsonObject entry = QJsonDocument::fromJson(line).object();
@@ -70,5 +98,5 @@ QList<DevSimProcess::Package> DevSimProcess::packages() const {
 }
 
 bool DevSimProcess::waitForPackages(int count, std::chrono::milliseconds timeout) const {
-    return pollUntil([&] { return packages().size() >= count; }, timeout);
+    return QTest::qWaitFor([&] { return packages().size() >= count; }, int(timeout.count()));
 }
