@@ -61,11 +61,11 @@ protected:
     // from ticking by a period no test waits for.
     void pressAuto() {
         form->Timer3->setInterval(3600 * 1000);
-        QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(20, 10));
+        click(form->Label7);
     }
     // One tick as the timer runs it, errors shown in the error box.
     void tick() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Timer2->isActive(); }, 5000));
+        ASSERT_TRUE(waitForSequenceEnd());
         form->runGuarded([this] { form->Timer3Timer(form->Timer3); });
     }
     // A double click through the window, as the platform delivers it: press, release, and a
@@ -76,7 +76,7 @@ protected:
     }
     // Text messages the device received, in order, once the last sequence is over.
     std::vector<QByteArray> shownTexts() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Timer2->isActive(); }, 5000));
+        EXPECT_TRUE(waitForSequenceEnd());
         return deviceTexts();
     }
     // Text messages the device received so far, in order.
@@ -91,9 +91,6 @@ protected:
     }
     // Requests for one stock key since start() ended.
     int requestsFor(const QString& key) const { return int(refreshedKeys().count(key)); }
-    QString cell(int row, int column) const {
-        return form->ListView1->topLevelItem(row)->text(column);
-    }
 
     QuoteSimProcess sim;
     ScriptedDevice device;

@@ -28,9 +28,9 @@ TEST_F(RotationTest, ShowsEachRowAndRefreshesTheNext) {
     EXPECT_EQ(form->Edit1->text(), "包钢股份");
     EXPECT_EQ(form->statusText(), "获取数据成功");
     // A refresh rewrites the figures with a space before the per-cent sign; id and key stay.
-    EXPECT_EQ(cell(1, 0), "1");
-    EXPECT_EQ(cell(1, 1), "sh600000");
-    EXPECT_EQ(cell(1, 4), "1.26 %");
+    EXPECT_EQ(row(1)[0], "1");
+    EXPECT_EQ(row(1)[1], "sh600000");
+    EXPECT_EQ(row(1)[4], "1.26 %");
     // The device shows the last row in full.
     EXPECT_EQ(device.core().display().previousClose(), "2.180");
     EXPECT_EQ(device.core().display().percentChange(), "-0.45 %");
@@ -92,15 +92,15 @@ TEST_F(RotationTest, AFailedRefreshKeepsTheRowAndTheRotationGoesOn) {
     // The per-cent change could not be worked out: name and price are new, the rest is old.
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "'abc' is not a valid floating point value.");
-    EXPECT_EQ(cell(1, 3), "abc");
-    EXPECT_EQ(cell(1, 4), "1.26%");
-    EXPECT_EQ(cell(1, 5), "10.25");
+    EXPECT_EQ(row(1)[3], "abc");
+    EXPECT_EQ(row(1)[4], "1.26%");
+    EXPECT_EQ(row(1)[5], "10.25");
     EXPECT_EQ(form->statusText(), "正在获取数据");
 
     tick(); // shows row 1 with its older figures, refresh of row 2 fails with HTTP 500
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "HTTP/1.1 500 Internal Server Error.");
-    EXPECT_EQ(cell(2, 4), "0%");
+    EXPECT_EQ(row(2)[4], "0%");
     tick();
     EXPECT_EQ(shownTexts(), std::vector<QByteArray>(
                                 {kAdded[0], "13#Prev: 10.25#Open: abc#PCT : 1.26%#", kAdded[2]}));

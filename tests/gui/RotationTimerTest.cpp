@@ -18,7 +18,7 @@ protected:
     // "Auto" pressed with the mouse; returns when its first tick, refresh included, is over.
     void pressAutoWithTimer() {
         form->Timer3->setInterval(kPeriod);
-        QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(20, 10));
+        click(form->Label7);
     }
     bool waitForTexts(size_t count, int timeoutMs = 20000) {
         return QTest::qWaitFor([&] { return deviceTexts().size() >= count; }, timeoutMs);
@@ -33,7 +33,7 @@ protected:
     // Each tick's text, upper band and lower band reached the device whole and in order.
     void expectWholeSequences() {
         form->Timer3->stop();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Timer2->isActive(); }, 5000));
+        ASSERT_TRUE(waitForSequenceEnd());
         const auto& packages = device.packages();
         ASSERT_EQ(packages.size(), 3 * deviceTexts().size());
         const PackageKind order[] = {PackageKind::Text, PackageKind::Top, PackageKind::Bottom};
@@ -78,8 +78,8 @@ TEST_F(RotationTimerTest, AStockAlwaysSlowerThanThePeriodDoesNotStarveItsNeighbo
     ASSERT_TRUE(waitForTexts(10));
     // The row after the slow one was refreshed on every turn, inside the slow one's wait.
     EXPECT_GE(requestsFor("sz000001"), 3);
-    EXPECT_EQ(cell(2, 4), "0 %");
-    EXPECT_EQ(cell(1, 4), "1.26 %");
+    EXPECT_EQ(row(2)[4], "0 %");
+    EXPECT_EQ(row(1)[4], "1.26 %");
     expectRowsInTurn();
     expectWholeSequences();
 }
@@ -97,9 +97,7 @@ TEST_F(RotationTimerTest, AServiceFailingForAMinuteLeavesOneBoxWhileTheRotationG
         ASSERT_TRUE(QTest::qWaitFor([&] { return requestsFor("sh600010") >= 5; }, 30000));
         EXPECT_TRUE(shown.box->isVisible());
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return cell(0, 4) == "-0.45 %" && cell(1, 4) == "1.26 %" && cell(2, 4) == "0 %";
-            },
+            [&] { return row(0)[4] == "-0.45 %" && row(1)[4] == "1.26 %" && row(2)[4] == "0 %"; },
             10000));
         EXPECT_EQ(boxes.size(), 1u);
         EXPECT_TRUE(shown.box->isVisible());
@@ -130,7 +128,7 @@ TEST_F(RotationTimerTest, ARequestThatNeverAnswersEndsAtTheTimeoutWhileTheOtherR
         EXPECT_GE(requestsFor("sz000001"), 1);
         EXPECT_GE(requestsFor("sh600010"), 1);
         EXPECT_EQ(requestsFor("sh600000"), 1);
-        EXPECT_EQ(cell(1, 4), "1.26%");
+        EXPECT_EQ(row(1)[4], "1.26%");
         EXPECT_GE(deviceTexts().size(), 3u);
         shown.box->accept();
     });
@@ -141,7 +139,7 @@ TEST_F(RotationTimerTest, ARequestThatNeverAnswersEndsAtTheTimeoutWhileTheOtherR
                                  "list=sh600000 within 3500 milliseconds.");
 
     // Its next turn refreshes it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(1, 4) == "1.26 %"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row(1)[4] == "1.26 %"; }, 10000));
     EXPECT_EQ(boxes.size(), 1u);
     expectRowsInTurn();
     expectWholeSequences();
@@ -153,7 +151,7 @@ TEST_F(RotationTimerTest, AnErrorRaisedDuringAnotherRefreshOpensItsBoxWhenThatOn
     QSignalSpy status(form->StatusBar1, &QStatusBar::messageChanged);
     QString row1WhenTheBoxOpened;
     onNextBox([&](const ShownMessageBox& shown) {
-        row1WhenTheBoxOpened = cell(1, 4);
+        row1WhenTheBoxOpened = row(1)[4];
         shown.box->accept();
     });
     pressAutoWithTimer();

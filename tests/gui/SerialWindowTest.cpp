@@ -5,6 +5,7 @@
 #include "LabelButton.h"
 #include "ScriptedDevice.h"
 #include "SettingsDialogWatch.h"
+#include "TickCounter.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>
@@ -35,19 +36,10 @@ protected:
         qunsetenv("LC_ALL");
     }
 
-    void clickLabel(LabelButton* label) {
-        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(20, 10));
-    }
-    QColor label5Colour() const { return form->Label5->palette().color(QPalette::Window); }
-    bool waitForSequenceEnd() {
-        return QTest::qWaitFor([&] { return !form->Timer2->isActive(); }, 5000);
-    }
     // Waits until the stepper has ticked a few times more.
     void letTheStepperTick(int ticks = 3) {
-        int seen = 0;
-        const auto connection = QObject::connect(form->Timer2, &QTimer::timeout, [&] { ++seen; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return seen >= ticks; }, 5000));
-        QObject::disconnect(connection);
+        const TickCounter seen(form->Timer2);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen.count() >= ticks; }, 5000));
     }
 
     ScriptedDevice device;
@@ -59,7 +51,7 @@ TEST_F(SerialWindowTest, ComOpensThePortAndPutsTheNameOnTheDevice) {
     for (int press = 1; press <= 2; ++press) {
         SCOPED_TRACE(press);
         const size_t first = device.packages().size();
-        clickLabel(form->Label5);
+        click(form->Label5);
         EXPECT_TRUE(form->ZvCommDevice1.fGetActive());
         EXPECT_EQ(label5Colour(), QColor(255, 0, 0));
         EXPECT_TRUE(boxes.empty());

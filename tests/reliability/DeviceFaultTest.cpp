@@ -100,10 +100,6 @@ protected:
         ASSERT_EQ(rowCount(), 3);
         form->Timer3->setInterval(kPeriod);
     }
-    void clickLabel(LabelButton* label) {
-        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(20, 10));
-    }
-    QColor label5Colour() const { return form->Label5->palette().color(QPalette::Window); }
     QStringList logLines() const {
         const QString text = form->Memo1->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(u'\n');
@@ -141,19 +137,18 @@ TEST_P(DeviceBehaviourTest, TheSequenceKeepsItsOrderAndTheRotationGoesOn) {
     if (behaviour.unsolicitedMs > 0)
         unsolicited.start(behaviour.unsolicitedMs);
 
-    clickLabel(form->Label7);
+    click(form->Label7);
     ASSERT_TRUE(QTest::qWaitFor([&] { return deviceTexts().size() >= 4; }, 20000));
     form->Timer3->stop();
     unsolicited.stop();
     if (behaviour.answers) {
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !form->Timer2->isActive() && line.packages().size() >= 12; }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return sequenceOver() && line.packages().size() >= 12; }, 5000));
     } else {
         // The stepper waits for an answer that does not come; a few more of its ticks send
         // nothing.
         const TickCounter steps(form->Timer2);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return steps.count() >= 5 || !form->Timer2->isActive(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return steps.count() >= 5 || sequenceOver(); }, 5000));
     }
 
     const std::vector<QByteArray> texts = deviceTexts();
@@ -207,7 +202,7 @@ TEST_F(DeviceGoneTest, ThePortClosesAndOpensAgainWhenTheDeviceIsBack) {
     }
     form->Button1Click(form->Button1);
     ASSERT_TRUE(form->ZvCommDevice1.fGetActive());
-    clickLabel(form->Label7);
+    click(form->Label7);
     ASSERT_TRUE(device->waitForPackages(2));
     ASSERT_EQ(sendStep, 1); // the lower band waits for an answer
 
@@ -241,7 +236,7 @@ TEST_F(DeviceGoneTest, ThePortClosesAndOpensAgainWhenTheDeviceIsBack) {
     // "COM" while the device is away: the component's error, then the dialog (given up).
     boxes.clear();
     whenSettingsDialogOpens([](CommSettingsDialog* dialog) { dialog->reject(); });
-    clickLabel(form->Label5);
+    click(form->Label5);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "ZvCommDevice1: Serial port: \"COM3\" - Cannot open COM port");
     EXPECT_EQ(label5Colour(), QColor(166, 202, 240));
@@ -250,7 +245,7 @@ TEST_F(DeviceGoneTest, ThePortClosesAndOpensAgainWhenTheDeviceIsBack) {
     // Back under the same name: "COM" opens the port and puts the current name on it at once.
     plugInDevice();
     boxes.clear();
-    clickLabel(form->Label5);
+    click(form->Label5);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(form->ZvCommDevice1.fGetActive());
     EXPECT_EQ(label5Colour(), QColor(255, 0, 0));

@@ -219,7 +219,7 @@ TEST_P(RotationFaultTest, GoesOnAndLeavesEveryRowWhole) {
 
     form->Timer3->setInterval(kPeriod);
     const TickCounter ticks(form->Timer3);
-    QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(20, 10));
+    click(form->Label7);
 
     // The first tick's refresh is over.
     expectBoxes(fault);
@@ -251,10 +251,7 @@ TEST_P(RotationFaultTest, GoesOnAndLeavesEveryRowWhole) {
     EXPECT_TRUE(form->Timer3->isActive());
     form->Timer3->stop();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return !form->Timer2->isActive() &&
-                   device->packages().size() >= 3 * deviceTexts().size();
-        },
+        [&] { return sequenceOver() && device->packages().size() >= 3 * deviceTexts().size(); },
         5000));
 
     // Every tick showed the next row in turn, with that row's own figures, old or new; the

@@ -5,8 +5,6 @@
 #include "RadioGroup.h"
 
 #include <QFile>
-#include <QTimer>
-#include <QTreeWidget>
 
 const PinnedStock kStocks[3] = {
     {"600010", 0, "sh600010", "包钢股份", "2.180", "2.170", "-0.45"},
@@ -38,13 +36,6 @@ QByteArray PinnedStock::addedText() const {
 
 QByteArray PinnedStock::refreshedText() const {
     return QByteArray("13#Prev: ") + previous + "#Open: " + current + "#PCT : " + change + " %#";
-}
-
-TickCounter::TickCounter(QTimer* timer)
-    : connection_(QObject::connect(timer, &QTimer::timeout, [this] { ++count_; })) {}
-
-TickCounter::~TickCounter() {
-    QObject::disconnect(connection_);
 }
 
 void ReliabilityFixture::SetUp() {
@@ -94,19 +85,7 @@ void ReliabilityFixture::addStock(const PinnedStock& stock) {
 void ReliabilityFixture::addStock(const QString& code, int exchange) {
     form->LE1->setText(code);
     form->RG1->setItemIndex(exchange);
-    QTest::mouseClick(form->Label1, Qt::LeftButton, {}, QPoint(20, 10));
-}
-
-QStringList ReliabilityFixture::row(int index) const {
-    QStringList cells;
-    const QTreeWidgetItem* item = form->ListView1->topLevelItem(index);
-    for (int column = 0; item && column < 6; ++column)
-        cells << item->text(column);
-    return cells;
-}
-
-int ReliabilityFixture::rowCount() const {
-    return form->ListView1->topLevelItemCount();
+    click(form->Label1);
 }
 
 std::vector<QByteArray> ReliabilityFixture::deviceTexts() const {

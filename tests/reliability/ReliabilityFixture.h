@@ -2,14 +2,13 @@
 
 #include "QuoteSimProcess.h"
 #include "ScriptedDevice.h"
+#include "TickCounter.h"
 #include "WindowFixture.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
-
-class QTimer;
 
 // A stock whose answers the quote simulator pins, so that every row and every text message the
 // device receives can be told apart from the others.
@@ -34,20 +33,6 @@ struct PinnedStock {
 // 包钢股份, 浦发银行 and 平安银行, with distinct figures.
 extern const PinnedStock kStocks[3];
 
-// Counts a timer's ticks while it lives.
-class TickCounter {
-public:
-    explicit TickCounter(QTimer* timer);
-    ~TickCounter();
-    TickCounter(const TickCounter&) = delete;
-    TickCounter& operator=(const TickCounter&) = delete;
-    int count() const { return count_; }
-
-private:
-    QMetaObject::Connection connection_;
-    int count_ = 0;
-};
-
 // The real window against the quote simulator, with "COM3" behind a symbolic link that a test
 // can point at a new pseudo-terminal, so a device can go away and come back under the same name.
 class ReliabilityFixture : public WindowFixture {
@@ -66,8 +51,6 @@ protected:
     // Types the code, picks the exchange and presses "Add" with the mouse.
     void addStock(const PinnedStock& stock);
     void addStock(const QString& code, int exchange);
-    QStringList row(int index) const;
-    int rowCount() const;
     // The text messages the device received, in order.
     std::vector<QByteArray> deviceTexts() const;
     // Requests the simulator logged for the key, from the first one on.

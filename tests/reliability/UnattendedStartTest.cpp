@@ -38,7 +38,6 @@ protected:
                                      UnattendedIntervals intervals = kShort) {
         return new UnattendedStart(*form, settings, intervals);
     }
-    QColor label5Colour() const { return form->Label5->palette().color(QPalette::Window); }
     QStringList rowKeys() const {
         QStringList keys;
         for (int i = 0; i < rowCount(); ++i)

@@ -73,7 +73,7 @@ TEST_F(UserInputTest, EveryCodeStaysInsideItsStockKey) {
 
     // One round of the rotation refreshes every row from the key it keeps.
     const int before = sim.requestCount();
-    QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(20, 10)); // warns: no port
+    click(form->Label7); // warns: no port
     form->Timer3->stop();
     for (int tick = 1; tick < rows; ++tick)
         form->Timer3Timer(form->Timer3);
