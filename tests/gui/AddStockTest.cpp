@@ -2,9 +2,8 @@
 
 #include "LabelButton.h"
 #include "LabeledEdit.h"
-#include "QuoteSimProcess.h"
 #include "RadioGroup.h"
-#include "WindowFixture.h"
+#include "StockWindowFixture.h"
 
 #include <QAbstractButton>
 #include <QTimer>
@@ -15,11 +14,10 @@ namespace {
 const QStringList kFixedQuotes = {"--quote", "sh600010=包钢股份,2.180,2.170", "--quote",
                                   "sz600010=测试深市,10.25,10.38"};
 
-class AddStockTest : public WindowFixture {
+class AddStockTest : public StockWindowFixture {
 protected:
     void startWith(QStringList simulatorArgs) {
-        ASSERT_TRUE(sim.start(kFixedQuotes + simulatorArgs)) << sim.errorString().toStdString();
-        qputenv("TICKERLUM_QUOTE_BASE", sim.baseUrl().toEncoded());
+        ASSERT_NO_FATAL_FAILURE(startService(kFixedQuotes + simulatorArgs));
         createWindow();
     }
 
@@ -31,8 +29,6 @@ protected:
             targets << request["target"].toString();
         return targets;
     }
-
-    QuoteSimProcess sim;
 };
 
 TEST_F(AddStockTest, AddsARowWithTheRequestedKeyAndTheQuote) {

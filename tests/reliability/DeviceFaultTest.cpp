@@ -6,8 +6,9 @@
 #include "CommSettingsDialog.h"
 #include "HexBytes.h"
 #include "LabelButton.h"
-#include "ReliabilityFixture.h"
 #include "SettingsDialogWatch.h"
+#include "StockWindowFixture.h"
+#include "TickCounter.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -88,7 +89,7 @@ double cpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-class DeviceFaultFixture : public ReliabilityFixture {
+class DeviceFaultFixture : public StockWindowFixture {
 protected:
     static constexpr int kPeriod = 1000; // shorter rotation ticks than the designed 5 s
 

@@ -7,7 +7,8 @@
 #include "LabelButton.h"
 #include "LogCapture.h"
 #include "PortKeeper.h"
-#include "ReliabilityFixture.h"
+#include "StockWindowFixture.h"
+#include "TickCounter.h"
 #include "UnattendedStart.h"
 
 #include <QSignalSpy>
@@ -23,7 +24,7 @@ constexpr UnattendedIntervals kShort{.retry = 1000ms, .look = 100ms};
 const QColor kRed(255, 0, 0);
 const QString kSuccess = QStringLiteral("获取数据成功");
 
-class PortLossReportTest : public ReliabilityFixture {
+class PortLossReportTest : public StockWindowFixture {
 protected:
     // Three stocks in the list, the device plugged in and greeted by "COM", the rotation's timer
     // at the short period. "Auto" is left to the test.

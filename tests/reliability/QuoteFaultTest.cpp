@@ -4,7 +4,8 @@
 // request waits, no row takes figures that do not belong together, and the rotation goes on.
 
 #include "LabelButton.h"
-#include "ReliabilityFixture.h"
+#include "StockWindowFixture.h"
+#include "TickCounter.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -125,7 +126,7 @@ QByteArray untakenText(const QuoteFault& fault, const PinnedStock& stock) {
     return text;
 }
 
-class FaultFixture : public ReliabilityFixture, public ::testing::WithParamInterface<QuoteFault> {
+class FaultFixture : public StockWindowFixture, public ::testing::WithParamInterface<QuoteFault> {
 protected:
     void expectBoxes(const QuoteFault& fault) {
         if (!fault.box) {

@@ -8,7 +8,7 @@
 #include "LabelButton.h"
 #include "LogCapture.h"
 #include "PortKeeper.h"
-#include "ReliabilityFixture.h"
+#include "StockWindowFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,7 +31,7 @@ QStringList keysOf(std::initializer_list<const PinnedStock*> stocks) {
     return keys;
 }
 
-class UnattendedStartTest : public ReliabilityFixture {
+class UnattendedStartTest : public StockWindowFixture {
 protected:
     // The start as the program makes it once the window shows; it begins in the event loop.
     UnattendedStart* startUnattended(const StartupSection& settings,

@@ -4,7 +4,7 @@
 // rotation's refresh asks for that key again the same way; one it does not know adds nothing.
 
 #include "LabelButton.h"
-#include "ReliabilityFixture.h"
+#include "StockWindowFixture.h"
 
 #include <QJsonArray>
 
@@ -34,7 +34,7 @@ const TypedCode kCodes[] = {
     {"a thousand characters", QString(1000, u'6'), "/list=sh" + QString(1000, u'6'), true},
 };
 
-using UserInputTest = ReliabilityFixture;
+using UserInputTest = StockWindowFixture;
 
 TEST_F(UserInputTest, EveryCodeStaysInsideItsStockKey) {
     QStringList quotes;
