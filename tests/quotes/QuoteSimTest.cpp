@@ -2,7 +2,6 @@
 #include "HttpClient.h"
 #include "QuoteSimProcess.h"
 
-#include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,15 +76,8 @@ TEST(QuoteSim, EndsWithZeroOnTermIntAndHup) {
         ASSERT_TRUE(process.start(QuoteSimProcess::executable(), {"--port", "0"}))
             << process.errorString().toStdString();
         // The handlers are in place once it has told its port.
-        QByteArray line;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                QFile file(output);
-                line = file.open(QIODevice::ReadOnly) ? file.readLine() : QByteArray();
-                return line.endsWith('\n');
-            },
-            10000));
-        ASSERT_TRUE(line.startsWith("port "));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readOutputFile(output).contains('\n'); }, 10000));
+        ASSERT_TRUE(readOutputFile(output).startsWith("port "));
         process.signal(signalNumber);
         EXPECT_EQ(process.waitForExit(10000), 0);
     }

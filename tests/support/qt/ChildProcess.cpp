@@ -27,11 +27,6 @@ std::vector<char*> pointersTo(std::vector<QByteArray>& texts) {
     return pointers;
 }
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 ChildProcess::~ChildProcess() {
@@ -158,6 +153,11 @@ void ChildProcess::stop() {
     ended_ = false;
 }
 
+QByteArray readOutputFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 FinishedRun runToEnd(const QString& program, const QStringList& arguments, int timeoutMs) {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("stdout"));
@@ -171,7 +171,7 @@ FinishedRun runToEnd(const QString& program, const QStringList& arguments, int t
     }
     run.exitCode = process.waitForExit(timeoutMs);
     process.stop();
-    run.standardOutput = readFile(out);
-    run.standardError = readFile(err);
+    run.standardOutput = readOutputFile(out);
+    run.standardError = readOutputFile(err);
     return run;
 }

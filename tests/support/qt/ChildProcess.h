@@ -65,6 +65,9 @@ private:
     QString error_;
 };
 
+// What a child has written to one of its output files so far; empty when there is none.
+QByteArray readOutputFile(const QString& path);
+
 // What a program run to its end left: its exit code (-1: it had not ended at the timeout and
 // was stopped, could not be started, or was ended by a signal) and what it wrote.
 struct FinishedRun {

@@ -9,11 +9,6 @@
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The lines of text that are whole: the program may be writing the next one.
 QList<QByteArray> wholeLines(const QByteArray& text) {
     QList<QByteArray> lines = text.split('\n');
@@ -74,18 +69,18 @@ QString DevSimProcess::waitForDevicePath() {
 
 QStringList DevSimProcess::lines() const {
     QStringList lines;
-    for (const QByteArray& line : wholeLines(readFile(outputPath())))
+    for (const QByteArray& line : wholeLines(readOutputFile(outputPath())))
         lines << QString::fromUtf8(line.trimmed());
     return lines;
 }
 
 QByteArray DevSimProcess::output() const {
-    return readFile(outputPath()) + readFile(errorsPath());
+    return readOutputFile(outputPath()) + readOutputFile(errorsPath());
 }
 
 QList<DevSimProcess::Package> DevSimProcess::packages() const {
     QList<Package> packages;
-    for (const QByteArray& line : wholeLines(readFile(recordPath()))) {
+    for (const QByteArray& line : wholeLines(readOutputFile(recordPath()))) {
         if (!line.startsWith('{') || !line.endsWith('}'))
             continue;
         const QJsonObject entry = QJsonDocument::fromJson(line).object();
