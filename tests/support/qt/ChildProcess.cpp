@@ -158,12 +158,15 @@ QByteArray readOutputFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-FinishedRun runToEnd(const QString& program, const QStringList& arguments, int timeoutMs) {
+FinishedRun runToEnd(const QString& program, const QStringList& arguments, int timeoutMs,
+                     const std::optional<QProcessEnvironment>& environment) {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("stdout"));
     const QString err = dir.filePath(QStringLiteral("stderr"));
     ChildProcess process(QFileInfo(program).fileName());
     process.setOutputFiles(out, err);
+    if (environment)
+        process.setEnvironment(*environment);
     FinishedRun run;
     if (!dir.isValid() || !process.start(program, arguments)) {
         run.standardError = process.errorString().toLocal8Bit();

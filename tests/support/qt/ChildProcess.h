@@ -77,5 +77,6 @@ struct FinishedRun {
 };
 
 // Runs program (a path, or a name looked up in PATH) with these arguments as a ChildProcess
-// until it ends by itself, for at most timeoutMs.
-FinishedRun runToEnd(const QString& program, const QStringList& arguments, int timeoutMs);
+// until it ends by itself, for at most timeoutMs; in environment, or the test program's own.
+FinishedRun runToEnd(const QString& program, const QStringList& arguments, int timeoutMs,
+                     const std::optional<QProcessEnvironment>& environment = std::nullopt);
