@@ -1,3 +1,7 @@
+#include "DevSimProcess.h"
+
+#include "BuildPaths.h"
+#include "ChildProcess.h"
 #include "DeviceCore.h"
 #include "DisplayMessages.h"
 #include "DisplayViews.h"
@@ -12,7 +16,6 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <chrono>
@@ -28,51 +31,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using ByteVector = std::vector<uint8_t>;
-
-// tickerlum-devsim as a child process on its own pseudo-terminal.
-class Devsim {
-public:
-    explicit Devsim(QStringList arguments) {
-        process_.setProgram(QStringLiteral(TICKERLUM_DEVSIM_PATH));
-        process_.setArguments(arguments);
-        process_.start();
-    }
-    ~Devsim() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-    // The device path from the line starting with prefix, or "" if it did not come in time.
-    QString devicePath(const QString& prefix = QStringLiteral("TICKERLUM_COM3=")) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            while (process_.canReadLine()) {
-                const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-                output_ << line;
-                if (line.startsWith(prefix)) {
-                    return line.mid(prefix.size());
-                }
-            }
-            process_.waitForReadyRead(100);
-        }
-        return {};
-    }
-    // Every stdout line so far.
-    QStringList output() {
-        process_.waitForReadyRead(0);
-        while (process_.canReadLine()) {
-            output_ << QString::fromUtf8(process_.readLine()).trimmed();
-        }
-        return output_;
-    }
-    QProcess& process() { return process_; }
-
-private:
-    QProcess process_;
-    QStringList output_;
-};
 
 // The program's end of the line: opens the device path raw, like the serial engine does.
 class Line {
@@ -145,12 +103,13 @@ const char* const kRotationText = "13#Prev: 10.25#Open: 10.38#PCT : 1.26 %#";
 
 TEST(DevsimProcess, ServesTheThreeMessagesRecordsAndDrawsThem) {
     QTemporaryDir dir;
-    const QString record = dir.filePath("record.jsonl");
     const QString png = dir.filePath("display.png");
-    Devsim devsim({"--record", record, "--png", png, "--png-scale", "3"});
+    DevSimProcess devsim;
+    QString error;
+    ASSERT_TRUE(devsim.start({"--png", png, "--png-scale", "3"}, &error)) << error.toStdString();
+    const QString record = devsim.recordPath();
     const QString path = devsim.devicePath();
-    ASSERT_FALSE(path.isEmpty()) << devsim.process().readAllStandardError().toStdString();
-    EXPECT_EQ(devsim.output(), (QStringList{"Device: " + path, "TICKERLUM_COM3=" + path}));
+    EXPECT_EQ(devsim.lines(), (QStringList{"Device: " + path, "TICKERLUM_COM3=" + path}));
 
     const DisplayMessages messages(QStringLiteral("Tickerlum"), kRotationText);
     {
@@ -180,9 +139,9 @@ TEST(DevsimProcess, ServesTheThreeMessagesRecordsAndDrawsThem) {
     }
 
     // Not a terminal: one line per package.
-    ASSERT_TRUE(waitUntil([&] { return devsim.output().size() == 5; }));
-    EXPECT_TRUE(devsim.output()[2].endsWith(" text 40")) << devsim.output()[2].toStdString();
-    EXPECT_TRUE(devsim.output()[4].endsWith(" bottom 86"));
+    ASSERT_TRUE(waitUntil([&] { return devsim.lines().size() == 5; }));
+    EXPECT_TRUE(devsim.lines()[2].endsWith(" text 40")) << devsim.lines()[2].toStdString();
+    EXPECT_TRUE(devsim.lines()[4].endsWith(" bottom 86"));
 
     // The picture shows the name: wait for the one drawn after the lower band.
     DeviceCore expectedDevice;
@@ -198,19 +157,17 @@ TEST(DevsimProcess, ServesTheThreeMessagesRecordsAndDrawsThem) {
     ASSERT_TRUE(again.send(fromHex("06")));
     EXPECT_EQ(again.read(3), fromHex("DB 06 DE"));
 
-    devsim.process().terminate();
-    ASSERT_TRUE(devsim.process().waitForFinished(5000));
-    EXPECT_EQ(devsim.process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(devsim.process().exitCode(), 0);
+    devsim.signal(SIGTERM);
+    EXPECT_EQ(devsim.waitForExit(5000), 0);
 }
 
 TEST(DevsimProcess, AnswerOptions) {
-    QTemporaryDir dir;
-    const QString record = dir.filePath("record.jsonl");
-    Devsim devsim({"--record", record, "--ack", "4F DB", "--ack-every", "2"});
-    const QString path = devsim.devicePath();
-    ASSERT_FALSE(path.isEmpty());
-    Line line(path);
+    DevSimProcess devsim;
+    QString error;
+    ASSERT_TRUE(devsim.start({"--ack", "4F DB", "--ack-every", "2"}, &error))
+        << error.toStdString();
+    const QString record = devsim.recordPath();
+    Line line(devsim.devicePath());
     ASSERT_TRUE(line.send(fromHex("01")));
     ASSERT_TRUE(waitUntil([&] { return recordLines(record).size() == 1; }));
     ASSERT_TRUE(line.send(fromHex("02")));
@@ -222,10 +179,10 @@ TEST(DevsimProcess, AnswerOptions) {
 }
 
 TEST(DevsimProcess, DelayedAnswerComesNoEarlier) {
-    Devsim devsim({"--ack-delay", "300"});
-    const QString path = devsim.devicePath();
-    ASSERT_FALSE(path.isEmpty());
-    Line line(path);
+    DevSimProcess devsim;
+    QString error;
+    ASSERT_TRUE(devsim.start({"--ack-delay", "300"}, &error)) << error.toStdString();
+    Line line(devsim.devicePath());
     const auto sent = std::chrono::steady_clock::now();
     ASSERT_TRUE(line.send(fromHex("06")));
     EXPECT_EQ(line.read(3), fromHex("DB 06 DE"));
@@ -233,10 +190,10 @@ TEST(DevsimProcess, DelayedAnswerComesNoEarlier) {
 }
 
 TEST(DevsimProcess, UnsolicitedAnswersWithNoiseStillDecode) {
-    Devsim devsim({"--unsolicited", "50", "--noise"});
-    const QString path = devsim.devicePath();
-    ASSERT_FALSE(path.isEmpty());
-    Line line(path);
+    DevSimProcess devsim;
+    QString error;
+    ASSERT_TRUE(devsim.start({"--unsolicited", "50", "--noise"}, &error)) << error.toStdString();
+    Line line(devsim.devicePath());
 
     PackageBuffer package(kDisplayFrameFormat.PackageSize);
     FrameDecoder decoder;
@@ -260,12 +217,15 @@ TEST(DevsimProcess, UnsolicitedAnswersWithNoiseStillDecode) {
 
 TEST(DevsimProcess, ServesAnExistingPort) {
     PtyPair pair; // the program's side plays the master
-    Devsim devsim({"--port", QString::fromStdString(pair.slavePath())});
-    ASSERT_EQ(devsim.devicePath(QStringLiteral("Device: ")).toStdString(), pair.slavePath());
+    DevSimProcess devsim;
+    QString error;
+    ASSERT_TRUE(devsim.start({"--port", QString::fromStdString(pair.slavePath())}, &error))
+        << error.toStdString();
+    ASSERT_EQ(devsim.devicePath().toStdString(), pair.slavePath());
     ASSERT_TRUE(pair.writeMaster(encodeDeviceFrame(fromHex("31 33 23 31 23"))));
     EXPECT_EQ(pair.readMaster(3), fromHex("DB 06 DE"));
-    ASSERT_TRUE(waitUntil([&] { return devsim.output().size() == 2; }));
-    EXPECT_TRUE(devsim.output()[1].endsWith(" text 5"));
+    ASSERT_TRUE(waitUntil([&] { return devsim.lines().size() == 2; }));
+    EXPECT_TRUE(devsim.lines()[1].endsWith(" text 5"));
 }
 
 TEST(DevsimProcess, CommandLine) {
@@ -281,11 +241,10 @@ TEST(DevsimProcess, CommandLine) {
           Case{{"--ack-every", "0"}, 2, "--ack-every needs"},
           Case{{"--port", "/nonexistent/tty"}, 1, "/nonexistent/tty"}}) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        Devsim devsim(c.arguments);
-        ASSERT_TRUE(devsim.process().waitForFinished(5000));
-        EXPECT_EQ(devsim.process().exitCode(), c.exitCode);
-        const QString all = QString::fromUtf8(devsim.process().readAllStandardOutput() +
-                                              devsim.process().readAllStandardError());
+        const FinishedRun run =
+            runToEnd(binaryPath(QStringLiteral("tickerlum-devsim")), c.arguments, 5000);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        const QString all = QString::fromUtf8(run.standardOutput + run.standardError);
         EXPECT_TRUE(all.contains(QLatin1String(c.output))) << all.toStdString();
     }
 }
@@ -296,13 +255,13 @@ TEST(DevsimProcess, SignalsEndItAndGiveThePortBack) {
         SCOPED_TRACE(signalNumber);
         PtyPair pair;
         const LineSettings before = setCookedLine(pair.slave());
-        Devsim devsim({"--port", QString::fromStdString(pair.slavePath())});
-        ASSERT_FALSE(devsim.devicePath(QStringLiteral("Device: ")).isEmpty());
+        DevSimProcess devsim;
+        QString error;
+        ASSERT_TRUE(devsim.start({"--port", QString::fromStdString(pair.slavePath())}, &error))
+            << error.toStdString();
         ASSERT_FALSE(lineSettingsOf(pair.slave()) == before) << "the device was not made raw";
-        ::kill(static_cast<pid_t>(devsim.process().processId()), signalNumber);
-        ASSERT_TRUE(devsim.process().waitForFinished(5000));
-        EXPECT_EQ(devsim.process().exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(devsim.process().exitCode(), 0);
+        devsim.signal(signalNumber);
+        EXPECT_EQ(devsim.waitForExit(5000), 0);
         const LineSettings after = lineSettingsOf(pair.slave());
         EXPECT_EQ(after, before) << after.describe() << " instead of " << before.describe();
     }

@@ -2,6 +2,7 @@
 // file and the end by a signal - all on the real program.
 
 #include "BuildPaths.h"
+#include "ChildProcess.h"
 #include "EndToEndTest.h"
 #include "LineSettings.h"
 #include "Polling.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <algorithm>
 #include <csignal>
 
@@ -41,14 +41,11 @@ TEST(TickerlumCommandLine, ExitCodesWithoutADisplay) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.arguments.join(' ').toStdString());
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(binaryPath(QStringLiteral("tickerlum")), row.arguments);
-        ASSERT_TRUE(process.waitForFinished(10000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), row.exitCode);
-        const QByteArray out = process.readAllStandardOutput();
-        const QByteArray err = process.readAllStandardError();
+        const FinishedRun run =
+            runToEnd(binaryPath(QStringLiteral("tickerlum")), row.arguments, 10000, environment);
+        EXPECT_EQ(run.exitCode, row.exitCode);
+        const QByteArray& out = run.standardOutput;
+        const QByteArray& err = run.standardError;
         // Asked-for text on standard output, complaints on standard error.
         EXPECT_TRUE((row.exitCode == 0 ? out : err).contains(row.output)) << (out + err).data();
         EXPECT_TRUE((row.exitCode == 0 ? err : out).isEmpty()) << (out + err).data();

@@ -2,9 +2,8 @@
 
 #include "LabelButton.h"
 #include "LabeledEdit.h"
-#include "QuoteSimProcess.h"
 #include "RadioGroup.h"
-#include "WindowFixture.h"
+#include "StockWindowFixture.h"
 
 #include <QAbstractButton>
 #include <QTimer>
@@ -15,30 +14,21 @@ namespace {
 const QStringList kFixedQuotes = {"--quote", "sh600010=包钢股份,2.180,2.170", "--quote",
                                   "sz600010=测试深市,10.25,10.38"};
 
-class AddStockTest : public WindowFixture {
+class AddStockTest : public StockWindowFixture {
 protected:
     void startWith(QStringList simulatorArgs) {
-        ASSERT_TRUE(sim.start(kFixedQuotes + simulatorArgs)) << sim.errorString().toStdString();
-        qputenv("TICKERLUM_QUOTE_BASE", sim.baseUrl().toEncoded());
+        ASSERT_NO_FATAL_FAILURE(startService(kFixedQuotes + simulatorArgs));
         createWindow();
     }
 
     QTreeWidget* list() const { return form->ListView1; }
-    QStringList row(int index) const {
-        QStringList texts;
-        for (int column = 0; column < 6; ++column)
-            texts << list()->topLevelItem(index)->text(column);
-        return texts;
-    }
-    void clickAdd() { QTest::mouseClick(form->Label1, Qt::LeftButton, {}, QPoint(20, 10)); }
+    void clickAdd() { click(form->Label1); }
     QStringList requestedTargets() const {
         QStringList targets;
         for (const QJsonObject& request : sim.requestLog())
             targets << request["target"].toString();
         return targets;
     }
-
-    QuoteSimProcess sim;
 };
 
 TEST_F(AddStockTest, AddsARowWithTheRequestedKeyAndTheQuote) {
@@ -154,12 +144,12 @@ TEST_F(AddStockTest, PressEffectAroundTheOperation) {
     LabelButton* add = form->Label1;
 
     // A release outside the label runs nothing and puts the label back.
-    QTest::mousePress(add, Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::mousePress(add, Qt::LeftButton, {}, add->rect().center());
     QTest::mouseRelease(add, Qt::LeftButton, {}, QPoint(200, 200));
     EXPECT_EQ(add->pos(), QPoint(102, 24));
     // Right and middle clicks only move the label.
-    QTest::mouseClick(add, Qt::RightButton, {}, QPoint(20, 10));
-    QTest::mouseClick(add, Qt::MiddleButton, {}, QPoint(20, 10));
+    click(add, Qt::RightButton);
+    click(add, Qt::MiddleButton);
     EXPECT_EQ(sim.requestCount(), 0);
     EXPECT_EQ(add->pos(), QPoint(102, 24));
 

@@ -18,7 +18,7 @@ protected:
     // "Auto" pressed with the mouse; returns when its first tick, refresh included, is over.
     void pressAutoWithTimer() {
         form->Timer3->setInterval(kPeriod);
-        QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(20, 10));
+        click(form->Label7);
     }
     bool waitForTexts(size_t count, int timeoutMs = 20000) {
         return QTest::qWaitFor([&] { return deviceTexts().size() >= count; }, timeoutMs);
@@ -27,14 +27,15 @@ protected:
     void expectRowsInTurn() {
         const std::vector<QByteArray> texts = deviceTexts();
         for (size_t i = 0; i < texts.size(); ++i)
-            EXPECT_TRUE(texts[i] == kAdded[i % 3] || texts[i] == kRefreshed[i % 3])
+            EXPECT_TRUE(texts[i] == kStocks[i % 3].addedText() ||
+                        texts[i] == kStocks[i % 3].refreshedText())
                 << "tick " << i << ": " << texts[i].toStdString();
     }
     // Each tick's text, upper band and lower band reached the device whole and in order.
     void expectWholeSequences() {
         form->Timer3->stop();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Timer2->isActive(); }, 5000));
-        const auto& packages = device.packages();
+        ASSERT_TRUE(waitForSequenceEnd());
+        const auto& packages = device->packages();
         ASSERT_EQ(packages.size(), 3 * deviceTexts().size());
         const PackageKind order[] = {PackageKind::Text, PackageKind::Top, PackageKind::Bottom};
         for (size_t i = 0; i < packages.size(); ++i)
@@ -64,10 +65,10 @@ TEST_F(RotationTimerTest, TicksDueDuringATicksSlowRefreshRunInsideItAndRefreshTh
     EXPECT_EQ(keysWhenAnswered.mid(0, 4),
               QStringList({"sh600000", "sz000001", "sh600010", "sh600000"}));
     const std::vector<QByteArray> texts = deviceTexts();
-    EXPECT_EQ(texts[2], kAdded[2]);
-    EXPECT_EQ(texts[3], kRefreshed[0]);
-    EXPECT_EQ(texts[5], kRefreshed[2]);
-    EXPECT_EQ(requestsFor("sz000001"), 2); // asked once more on its next turn, not during the wait
+    EXPECT_EQ(texts[2], kStocks[2].addedText());
+    EXPECT_EQ(texts[3], kStocks[0].refreshedText());
+    EXPECT_EQ(texts[5], kStocks[2].refreshedText());
+    EXPECT_EQ(refreshesOf("sz000001"), 2); // asked once more on its next turn, not during the wait
     expectRowsInTurn();
     expectWholeSequences();
 }
@@ -77,9 +78,9 @@ TEST_F(RotationTimerTest, AStockAlwaysSlowerThanThePeriodDoesNotStarveItsNeighbo
     pressAutoWithTimer();
     ASSERT_TRUE(waitForTexts(10));
     // The row after the slow one was refreshed on every turn, inside the slow one's wait.
-    EXPECT_GE(requestsFor("sz000001"), 3);
-    EXPECT_EQ(cell(2, 4), "0 %");
-    EXPECT_EQ(cell(1, 4), "1.26 %");
+    EXPECT_GE(refreshesOf("sz000001"), 3);
+    EXPECT_EQ(row(2)[4], "0 %");
+    EXPECT_EQ(row(1)[4], "1.26 %");
     expectRowsInTurn();
     expectWholeSequences();
 }
@@ -94,12 +95,10 @@ TEST_F(RotationTimerTest, AServiceFailingForAMinuteLeavesOneBoxWhileTheRotationG
         inside = true;
         // The box stays open. Inside its loop the ticks go on, the failures go to the status
         // bar, and once the service is back every row is refreshed.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return requestsFor("sh600010") >= 5; }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return refreshesOf("sh600010") >= 5; }, 30000));
         EXPECT_TRUE(shown.box->isVisible());
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return cell(0, 4) == "-0.45 %" && cell(1, 4) == "1.26 %" && cell(2, 4) == "0 %";
-            },
+            [&] { return row(0)[4] == "-0.45 %" && row(1)[4] == "1.26 %" && row(2)[4] == "0 %"; },
             10000));
         EXPECT_EQ(boxes.size(), 1u);
         EXPECT_TRUE(shown.box->isVisible());
@@ -127,10 +126,10 @@ TEST_F(RotationTimerTest, ARequestThatNeverAnswersEndsAtTheTimeoutWhileTheOtherR
     bool inside = false;
     onNextBox([&](const ShownMessageBox& shown) {
         inside = true;
-        EXPECT_GE(requestsFor("sz000001"), 1);
-        EXPECT_GE(requestsFor("sh600010"), 1);
-        EXPECT_EQ(requestsFor("sh600000"), 1);
-        EXPECT_EQ(cell(1, 4), "1.26%");
+        EXPECT_GE(refreshesOf("sz000001"), 1);
+        EXPECT_GE(refreshesOf("sh600010"), 1);
+        EXPECT_EQ(refreshesOf("sh600000"), 1);
+        EXPECT_EQ(row(1)[4], "1.26%");
         EXPECT_GE(deviceTexts().size(), 3u);
         shown.box->accept();
     });
@@ -141,7 +140,7 @@ TEST_F(RotationTimerTest, ARequestThatNeverAnswersEndsAtTheTimeoutWhileTheOtherR
                                  "list=sh600000 within 3500 milliseconds.");
 
     // Its next turn refreshes it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(1, 4) == "1.26 %"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row(1)[4] == "1.26 %"; }, 10000));
     EXPECT_EQ(boxes.size(), 1u);
     expectRowsInTurn();
     expectWholeSequences();
@@ -153,7 +152,7 @@ TEST_F(RotationTimerTest, AnErrorRaisedDuringAnotherRefreshOpensItsBoxWhenThatOn
     QSignalSpy status(form->StatusBar1, &QStatusBar::messageChanged);
     QString row1WhenTheBoxOpened;
     onNextBox([&](const ShownMessageBox& shown) {
-        row1WhenTheBoxOpened = cell(1, 4);
+        row1WhenTheBoxOpened = row(1)[4];
         shown.box->accept();
     });
     pressAutoWithTimer();

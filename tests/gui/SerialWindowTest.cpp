@@ -5,7 +5,8 @@
 #include "LabelButton.h"
 #include "ScriptedDevice.h"
 #include "SettingsDialogWatch.h"
-#include "WindowFixture.h"
+#include "StockWindowFixture.h"
+#include "TickCounter.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -21,72 +22,55 @@ std::vector<uint8_t> bandOf(const std::array<uint8_t, 100>& band, int32_t length
     return {band.begin(), band.begin() + length};
 }
 
-class SerialWindowTest : public WindowFixture {
+class SerialWindowTest : public StockWindowFixture {
 protected:
     void SetUp() override {
-        WindowFixture::SetUp();
-        qputenv("LC_ALL", "en_US.UTF-8");
-        qputenv("TICKERLUM_COM3", QByteArray::fromStdString(device.ptyPath()));
+        StockWindowFixture::SetUp();
+        plugInDevice();
         createWindow();
     }
-    void TearDown() override {
-        WindowFixture::TearDown();
-        qunsetenv("TICKERLUM_COM3");
-        qunsetenv("LC_ALL");
-    }
 
-    void clickLabel(LabelButton* label) {
-        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(20, 10));
-    }
-    QColor label5Colour() const { return form->Label5->palette().color(QPalette::Window); }
-    bool waitForSequenceEnd() {
-        return QTest::qWaitFor([&] { return !form->Timer2->isActive(); }, 5000);
-    }
     // Waits until the stepper has ticked a few times more.
     void letTheStepperTick(int ticks = 3) {
-        int seen = 0;
-        const auto connection = QObject::connect(form->Timer2, &QTimer::timeout, [&] { ++seen; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return seen >= ticks; }, 5000));
-        QObject::disconnect(connection);
+        const TickCounter seen(form->Timer2);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen.count() >= ticks; }, 5000));
     }
-
-    ScriptedDevice device;
 };
 
 TEST_F(SerialWindowTest, ComOpensThePortAndPutsTheNameOnTheDevice) {
     // Answers are held back and released by hand, so the order does not hang on timing.
-    device.holdAnswers(true);
+    device->holdAnswers(true);
     for (int press = 1; press <= 2; ++press) {
         SCOPED_TRACE(press);
-        const size_t first = device.packages().size();
-        clickLabel(form->Label5);
+        const size_t first = device->packages().size();
+        click(form->Label5);
         EXPECT_TRUE(form->ZvCommDevice1.fGetActive());
         EXPECT_EQ(label5Colour(), QColor(255, 0, 0));
         EXPECT_TRUE(boxes.empty());
 
         // Both bands at once. Then the sequence: no text message has been composed yet, so its
         // text step sends nothing, and the bands follow, each after an answer.
-        ASSERT_TRUE(device.waitForPackages(first + 2));
+        ASSERT_TRUE(device->waitForPackages(first + 2));
         letTheStepperTick();
-        device.release();
-        ASSERT_TRUE(device.waitForPackages(first + 3));
-        device.release();
-        ASSERT_TRUE(device.waitForPackages(first + 4));
+        device->release();
+        ASSERT_TRUE(device->waitForPackages(first + 3));
+        device->release();
+        ASSERT_TRUE(device->waitForPackages(first + 4));
         ASSERT_TRUE(waitForSequenceEnd());
 
         const auto top = bandOf(topBand, topBandLength);
         const auto bottom = bandOf(bottomBand, bottomBandLength);
-        const auto payloads = device.payloads();
+        const auto payloads = device->payloads();
         EXPECT_EQ(std::vector(payloads.begin() + first, payloads.end()),
                   std::vector<std::vector<uint8_t>>({top, bottom, top, bottom}));
-        EXPECT_EQ(device.packages()[first].kind, PackageKind::Top);
-        EXPECT_EQ(device.packages()[first + 1].kind, PackageKind::Bottom);
+        EXPECT_EQ(device->packages()[first].kind, PackageKind::Top);
+        EXPECT_EQ(device->packages()[first + 1].kind, PackageKind::Bottom);
     }
     // The device now shows "Tickerlum": some of its pixels are lit.
     bool lit = false;
     for (int x = 0; x < 84; ++x)
         for (int y = 0; y < 16; ++y)
-            lit = lit || device.core().display().pixel(x, y);
+            lit = lit || device->core().display().pixel(x, y);
     EXPECT_TRUE(lit);
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->Memo1->toPlainText().count("06") >= 6; }, 3000));
 }
@@ -96,9 +80,9 @@ TEST_F(SerialWindowTest, TheSequenceSendsOneMessagePerAnswer) {
     ASSERT_TRUE(form->ZvCommDevice1.fGetActive());
     EXPECT_EQ(form->Button1->text(), "关闭串口");
     EXPECT_EQ(label5Colour(), QColor(166, 202, 240)); // "打开" leaves "COM" alone
-    EXPECT_EQ(device.packages().size(), 0u);          // and shows nothing
+    EXPECT_EQ(device->packages().size(), 0u);         // and shows nothing
 
-    device.holdAnswers(true);
+    device->holdAnswers(true);
     textMessage = kRotationText;
     form->Label3Click(form->Label3);
 
@@ -110,21 +94,21 @@ TEST_F(SerialWindowTest, TheSequenceSendsOneMessagePerAnswer) {
         expectedText, bandOf(topBand, topBandLength), bandOf(bottomBand, bottomBandLength)};
 
     for (size_t step = 0; step < expected.size(); ++step) {
-        ASSERT_TRUE(device.waitForPackages(step + 1)) << step;
-        EXPECT_EQ(device.packages()[step].bytes, expected[step]) << step;
+        ASSERT_TRUE(device->waitForPackages(step + 1)) << step;
+        EXPECT_EQ(device->packages()[step].bytes, expected[step]) << step;
         if (step + 1 < expected.size()) {
             // Without an answer the stepper keeps waiting.
             letTheStepperTick();
-            EXPECT_EQ(device.packages().size(), step + 1);
-            device.release();
+            EXPECT_EQ(device->packages().size(), step + 1);
+            device->release();
         }
     }
     // The stepper stops at the tick after the third message, without waiting for its answer.
     ASSERT_TRUE(waitForSequenceEnd());
     EXPECT_EQ(sendStep, 0);
     EXPECT_FALSE(ackReceived);
-    EXPECT_EQ(device.packages().size(), 3u);
-    EXPECT_EQ(device.core().display().price(), "10.38");
+    EXPECT_EQ(device->packages().size(), 3u);
+    EXPECT_EQ(device->core().display().price(), "10.38");
 }
 
 TEST_F(SerialWindowTest, SendWritesBothBandsBackToBack) {
@@ -132,12 +116,12 @@ TEST_F(SerialWindowTest, SendWritesBothBandsBackToBack) {
     textMessage = kRotationText;
     form->Label3Click(form->Label3);
     ASSERT_TRUE(waitForSequenceEnd());
-    const size_t before = device.packages().size();
+    const size_t before = device->packages().size();
 
     form->Button2Click(form->Button2);
-    ASSERT_TRUE(device.waitForPackages(before + 2));
-    EXPECT_EQ(device.packages()[before].bytes, bandOf(topBand, topBandLength));
-    EXPECT_EQ(device.packages()[before + 1].bytes, bandOf(bottomBand, bottomBandLength));
+    ASSERT_TRUE(device->waitForPackages(before + 2));
+    EXPECT_EQ(device->packages()[before].bytes, bandOf(topBand, topBandLength));
+    EXPECT_EQ(device->packages()[before + 1].bytes, bandOf(bottomBand, bottomBandLength));
     EXPECT_FALSE(form->Timer2->isActive()); // outside the sequence
 }
 
@@ -146,8 +130,8 @@ TEST_F(SerialWindowTest, ReceivedPackagesAreLoggedWhole) {
     std::vector<uint8_t> answer(4096);
     for (size_t i = 0; i < answer.size(); ++i)
         answer[i] = static_cast<uint8_t>(i);
-    device.sendPackage(answer);
-    device.sendPackage(std::vector<uint8_t>{0x06, 0x4F, 0xA0});
+    device->sendPackage(answer);
+    device->sendPackage(std::vector<uint8_t>{0x06, 0x4F, 0xA0});
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->Memo1->blockCount() >= 2; }, 5000));
 
     const QStringList lines = form->Memo1->toPlainText().split('\n');
@@ -158,17 +142,12 @@ TEST_F(SerialWindowTest, ReceivedPackagesAreLoggedWhole) {
     EXPECT_EQ(lines[1], "06 4F A0");
 }
 
-class MissingPortTest : public WindowFixture {
+// No device is plugged in: "COM3" names nothing.
+class MissingPortTest : public StockWindowFixture {
 protected:
-    void SetUp() override {
-        WindowFixture::SetUp();
-        qputenv("TICKERLUM_COM3", "/dev/tickerlum-no-such-port");
-    }
     void TearDown() override {
-        WindowFixture::TearDown();
-        qunsetenv("TICKERLUM_COM3");
+        StockWindowFixture::TearDown();
         qunsetenv("TICKERLUM_COM9");
-        qunsetenv("LC_ALL");
     }
 };
 
@@ -227,8 +206,8 @@ TEST_F(MissingPortTest, OpenButtonGivesUpOrOpensAnotherPort) {
     EXPECT_EQ(form->Button1->text(), "打开串口");
 
     // OK with a port that exists opens it; "COM" keeps its colour and nothing is sent.
-    ScriptedDevice device;
-    qputenv("TICKERLUM_COM9", QByteArray::fromStdString(device.ptyPath()));
+    ScriptedDevice com9;
+    qputenv("TICKERLUM_COM9", QByteArray::fromStdString(com9.ptyPath()));
     boxes.clear();
     whenSettingsDialogOpens([&](CommSettingsDialog* dialog) {
         ASSERT_TRUE(dialog->selectPort("COM9"));
@@ -249,7 +228,7 @@ TEST_F(MissingPortTest, OpenButtonGivesUpOrOpensAnotherPort) {
     form->Button1Click(form->Button1);
     EXPECT_EQ(form->Button1->text(), "关闭串口");
     EXPECT_TRUE(form->ZvCommDevice1.fGetActive());
-    EXPECT_EQ(device.packages().size(), 0u);
+    EXPECT_EQ(com9.packages().size(), 0u);
 }
 
 } // namespace

@@ -25,11 +25,6 @@ constexpr unsigned char kCtrl = kDisplayFrameFormat.FrameCtrl;
 constexpr unsigned char kXon = 0x11;
 constexpr unsigned char kXoff = 0x13;
 
-// Waits for a condition while the component's queued notices are delivered.
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    return QTest::qWaitFor(condition, timeoutMs);
-}
-
 // The far end's frames: head, payload with the escape byte before every mark, tail.
 Bytes frame(const Bytes& payload) {
     Bytes out{kHead};
@@ -401,15 +396,15 @@ TEST_F(TZvCommDeviceTest, SwitchingAndResizingDiscardWhatWasQueued) {
 
 TEST_F(TZvCommDeviceTest, NoticesReachTheOwnerOnItsThread) {
     device.fSetActive(true);
-    EXPECT_TRUE(waitFor([&] { return count(commNotices, EV_MODEMCHANGE) == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count(commNotices, EV_MODEMCHANGE) == 1; }));
     EXPECT_EQ(count(packageNotices, EV_MODEMCHANGE), 0); // the channel comes on after opening
 
     ASSERT_TRUE(pty.writeMaster(frame(Bytes{1})));
-    EXPECT_TRUE(waitFor([&] { return count(packageNotices, EV_RXCHAR) >= 1; }));
-    EXPECT_TRUE(waitFor([&] { return count(commNotices, EV_RXCHAR) >= 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count(packageNotices, EV_RXCHAR) >= 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count(commNotices, EV_RXCHAR) >= 1; }));
     const Bytes out{2};
     ASSERT_EQ(device.WritePackage(out.data(), 1), 1);
-    EXPECT_TRUE(waitFor([&] { return count(packageNotices, EV_TXEMPTY) >= 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count(packageNotices, EV_TXEMPTY) >= 1; }));
     for (const auto* list : {&packageNotices, &commNotices}) {
         for (const Notice& n : *list) {
             EXPECT_EQ(n.thread, QThread::currentThread());
@@ -421,7 +416,7 @@ TEST_F(TZvCommDeviceTest, NoticesReachTheOwnerOnItsThread) {
     commNotices.clear();
     device.fSetActive(false);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(waitFor([&] { return count(commNotices, EV_MODEMCHANGE) == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count(commNotices, EV_MODEMCHANGE) == 1; }));
     // The channel was still on when the port closed: its owner hears of it once.
     EXPECT_EQ(count(packageNotices, EV_MODEMCHANGE), 1);
 }
@@ -456,7 +451,7 @@ TEST_F(TZvCommDeviceTest, NoticesNobodyListensToAreNotPostedAndALateListenerHear
             ++heard;
     });
     ASSERT_TRUE(pty.writeMaster(frame(Bytes{2})));
-    EXPECT_TRUE(waitFor([&] { return heard >= 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heard >= 1; }));
     EXPECT_GE(posted.count, 1);
 }
 
@@ -545,12 +540,12 @@ TEST_F(TZvCommDeviceTest, LostDeviceClosesThePortAndTellsTheOwner) {
     device.fSetActive(true); // open already: no second opening
     EXPECT_EQ(opened, 1);
     pty.closeMaster();
-    EXPECT_TRUE(waitFor([&] { return lost.size() == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lost.size() == 1; }));
     EXPECT_EQ(lost[0], QStringList({path, path}));
     EXPECT_FALSE(device.fGetActive());
     EXPECT_FALSE(device.comm().isLost());
     EXPECT_TRUE(device.comm().devicePath().empty());
-    EXPECT_TRUE(waitFor([&] { return count(commNotices, EV_PORTLOST) == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count(commNotices, EV_PORTLOST) == 1; }));
 
     PtyPair other;
     device.setPortName(QStringLiteral("COM3"));

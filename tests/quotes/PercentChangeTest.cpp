@@ -1,8 +1,8 @@
 #include "PercentChange.h"
 
+#include "ChildProcess.h"
 #include "Gbk.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <clocale>
 #include <cstdlib>
@@ -156,9 +156,9 @@ protected:
         if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
             return;
         ASSERT_TRUE(dir.isValid());
-        const int rc = QProcess::execute(
-            "localedef", {"-i", "de_DE", "-f", "UTF-8", dir.filePath("de_DE.UTF-8")});
-        if (rc != 0)
+        const FinishedRun localedef = runToEnd(
+            "localedef", {"-i", "de_DE", "-f", "UTF-8", dir.filePath("de_DE.UTF-8")}, 120000);
+        if (localedef.exitCode != 0)
             GTEST_SKIP() << "no decimal-comma locale can be made here";
         qputenv("LOCPATH", dir.path().toLocal8Bit());
         if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))

@@ -1,8 +1,10 @@
+#include "ChildProcess.h"
 #include "HttpClient.h"
 #include "QuoteSimProcess.h"
 
-#include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -34,11 +36,9 @@ TEST(QuoteSim, RefusesBadOptionsWithAMessage) {
          {QStringList{"--fault", "status"}, QStringList{"--fault", "status:700"},
           QStringList{"--fault", "boom"}, QStringList{"--fault", "drop:1"},
           QStringList{"--quote", "sh600010=name,1"}, QStringList{"--port", "70000"}}) {
-        QProcess process;
-        process.start(QuoteSimProcess::executable(), args);
-        ASSERT_TRUE(process.waitForFinished(10000));
-        EXPECT_EQ(process.exitCode(), 2) << args.join(' ').toStdString();
-        EXPECT_TRUE(process.readAllStandardError().contains(args.last().toUtf8()))
+        const FinishedRun run = runToEnd(QuoteSimProcess::executable(), args, 10000);
+        EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.standardError.contains(args.last().toUtf8()))
             << args.join(' ').toStdString();
     }
 }
@@ -59,12 +59,9 @@ TEST(QuoteSim, ExitCodesFollowTheConvention) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.arguments.join(' ').toStdString());
-        QProcess process;
-        process.start(QuoteSimProcess::executable(), row.arguments);
-        ASSERT_TRUE(process.waitForFinished(10000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), row.exitCode);
-        const QByteArray all = process.readAllStandardOutput() + process.readAllStandardError();
+        const FinishedRun run = runToEnd(QuoteSimProcess::executable(), row.arguments, 10000);
+        EXPECT_EQ(run.exitCode, row.exitCode);
+        const QByteArray all = run.standardOutput + run.standardError;
         EXPECT_TRUE(all.contains(row.output)) << all.constData();
     }
 }
@@ -72,17 +69,17 @@ TEST(QuoteSim, ExitCodesFollowTheConvention) {
 TEST(QuoteSim, EndsWithZeroOnTermIntAndHup) {
     for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
-        QProcess process;
-        process.start(QuoteSimProcess::executable(), {"--port", "0"});
-        ASSERT_TRUE(process.waitForStarted(10000));
+        QTemporaryDir dir;
+        const QString output = dir.filePath(QStringLiteral("output"));
+        ChildProcess process(QStringLiteral("tickerlum-quotesim"));
+        process.setOutputFiles(output, {});
+        ASSERT_TRUE(process.start(QuoteSimProcess::executable(), {"--port", "0"}))
+            << process.errorString().toStdString();
         // The handlers are in place once it has told its port.
-        while (!process.canReadLine() && process.waitForReadyRead(10000)) {
-        }
-        ASSERT_TRUE(process.readLine().startsWith("port "));
-        ::kill(static_cast<pid_t>(process.processId()), signalNumber);
-        ASSERT_TRUE(process.waitForFinished(10000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readOutputFile(output).contains('\n'); }, 10000));
+        ASSERT_TRUE(readOutputFile(output).startsWith("port "));
+        process.signal(signalNumber);
+        EXPECT_EQ(process.waitForExit(10000), 0);
     }
 }
 

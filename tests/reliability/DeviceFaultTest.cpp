@@ -4,9 +4,11 @@
 // and comes back under the same port name.
 
 #include "CommSettingsDialog.h"
+#include "HexBytes.h"
 #include "LabelButton.h"
-#include "ReliabilityFixture.h"
 #include "SettingsDialogWatch.h"
+#include "StockWindowFixture.h"
+#include "TickCounter.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -19,18 +21,9 @@
 
 namespace {
 
-using Bytes = ScriptedDevice::Bytes;
-
 // Bytes between frames that a decoder must ignore: no head, stray tails, an escaped ordinary
 // byte, line ends.
 const Bytes kNoise = {0x00, 0xFF, 0xDE, 0x41, 0xDC, 0x42, 0xDE, 0x0D, 0x0A};
-
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 struct DeviceBehaviour {
     const char* name;
@@ -96,7 +89,7 @@ double cpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-class DeviceFaultFixture : public ReliabilityFixture {
+class DeviceFaultFixture : public StockWindowFixture {
 protected:
     static constexpr int kPeriod = 1000; // shorter rotation ticks than the designed 5 s
 
@@ -108,10 +101,6 @@ protected:
         ASSERT_EQ(rowCount(), 3);
         form->Timer3->setInterval(kPeriod);
     }
-    void clickLabel(LabelButton* label) {
-        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(20, 10));
-    }
-    QColor label5Colour() const { return form->Label5->palette().color(QPalette::Window); }
     QStringList logLines() const {
         const QString text = form->Memo1->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(u'\n');
@@ -149,19 +138,18 @@ TEST_P(DeviceBehaviourTest, TheSequenceKeepsItsOrderAndTheRotationGoesOn) {
     if (behaviour.unsolicitedMs > 0)
         unsolicited.start(behaviour.unsolicitedMs);
 
-    clickLabel(form->Label7);
+    click(form->Label7);
     ASSERT_TRUE(QTest::qWaitFor([&] { return deviceTexts().size() >= 4; }, 20000));
     form->Timer3->stop();
     unsolicited.stop();
     if (behaviour.answers) {
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !form->Timer2->isActive() && line.packages().size() >= 12; }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return sequenceOver() && line.packages().size() >= 12; }, 5000));
     } else {
         // The stepper waits for an answer that does not come; a few more of its ticks send
         // nothing.
         const TickCounter steps(form->Timer2);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return steps.count() >= 5 || !form->Timer2->isActive(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return steps.count() >= 5 || sequenceOver(); }, 5000));
     }
 
     const std::vector<QByteArray> texts = deviceTexts();
@@ -215,7 +203,7 @@ TEST_F(DeviceGoneTest, ThePortClosesAndOpensAgainWhenTheDeviceIsBack) {
     }
     form->Button1Click(form->Button1);
     ASSERT_TRUE(form->ZvCommDevice1.fGetActive());
-    clickLabel(form->Label7);
+    click(form->Label7);
     ASSERT_TRUE(device->waitForPackages(2));
     ASSERT_EQ(sendStep, 1); // the lower band waits for an answer
 
@@ -249,7 +237,7 @@ TEST_F(DeviceGoneTest, ThePortClosesAndOpensAgainWhenTheDeviceIsBack) {
     // "COM" while the device is away: the component's error, then the dialog (given up).
     boxes.clear();
     whenSettingsDialogOpens([](CommSettingsDialog* dialog) { dialog->reject(); });
-    clickLabel(form->Label5);
+    click(form->Label5);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "ZvCommDevice1: Serial port: \"COM3\" - Cannot open COM port");
     EXPECT_EQ(label5Colour(), QColor(166, 202, 240));
@@ -258,7 +246,7 @@ TEST_F(DeviceGoneTest, ThePortClosesAndOpensAgainWhenTheDeviceIsBack) {
     // Back under the same name: "COM" opens the port and puts the current name on it at once.
     plugInDevice();
     boxes.clear();
-    clickLabel(form->Label5);
+    click(form->Label5);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(form->ZvCommDevice1.fGetActive());
     EXPECT_EQ(label5Colour(), QColor(255, 0, 0));

@@ -7,7 +7,8 @@
 #include "LabelButton.h"
 #include "LogCapture.h"
 #include "PortKeeper.h"
-#include "ReliabilityFixture.h"
+#include "StockWindowFixture.h"
+#include "TickCounter.h"
 #include "UnattendedStart.h"
 
 #include <QSignalSpy>
@@ -23,7 +24,7 @@ constexpr UnattendedIntervals kShort{.retry = 1000ms, .look = 100ms};
 const QColor kRed(255, 0, 0);
 const QString kSuccess = QStringLiteral("获取数据成功");
 
-class PortLossReportTest : public ReliabilityFixture {
+class PortLossReportTest : public StockWindowFixture {
 protected:
     // Three stocks in the list, the device plugged in and greeted by "COM", the rotation's timer
     // at the short period. "Auto" is left to the test.
@@ -34,7 +35,7 @@ protected:
         ASSERT_EQ(rowCount(), 3);
         form->Timer3->setInterval(kPeriod);
         plugInDevice();
-        clickLabel(form->Label5);
+        click(form->Label5);
         ASSERT_TRUE(form->ZvCommDevice1.fGetActive());
         ASSERT_EQ(label5Colour(), kRed);
     }
@@ -51,10 +52,6 @@ protected:
                                     kShort, form.get());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !deviceTexts().empty(); }, 10000));
     }
-    void clickLabel(LabelButton* label) {
-        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(20, 10));
-    }
-    QColor label5Colour() const { return form->Label5->palette().color(QPalette::Window); }
     // The component's texts, in English here (the fixture's locale), naming the device behind
     // "COM3": the path TICKERLUM_COM3 gives, a link to the pseudo-terminal.
     QString lostText() const {
@@ -91,7 +88,7 @@ protected:
 // device is back, it opens the port, and the status bar and the log say the device is back.
 TEST_F(PortLossReportTest, ALossOpensOneBoxWhileTheRotationGoesOnUnderIt) {
     ASSERT_NO_FATAL_FAILURE(startWithDevice());
-    clickLabel(form->Label7);
+    click(form->Label7);
     ASSERT_TRUE(QTest::qWaitFor([&] { return deviceTexts().size() >= 2; }, 5000));
     LogCapture log;
     QSignalSpy status(form->StatusBar1, &QStatusBar::messageChanged);
@@ -122,7 +119,7 @@ TEST_F(PortLossReportTest, ALossOpensOneBoxWhileTheRotationGoesOnUnderIt) {
         << log.lines().join('\n').toStdString();
 
     plugInDevice();
-    clickLabel(form->Label5);
+    click(form->Label5);
     EXPECT_TRUE(form->ZvCommDevice1.fGetActive());
     EXPECT_EQ(form->statusText(), backText());
     EXPECT_EQ(
@@ -160,7 +157,7 @@ TEST_F(PortLossReportTest, ALossWhileAnotherBoxIsOpenStaysInTheStatusBar) {
         EXPECT_EQ(boxes.size(), 1u);
         shown.box->accept();
     });
-    clickLabel(form->Label7); // its tick at once meets the failing refresh
+    click(form->Label7); // its tick at once meets the failing refresh
     ASSERT_TRUE(inside);
     ASSERT_NO_FATAL_FAILURE(waitForTicks(2));
     EXPECT_EQ(boxes.size(), 1u);
@@ -190,7 +187,7 @@ TEST_F(PortLossReportTest, ALossWhileARefreshWaitsLetsItReturnBeforeTheBox) {
         EXPECT_EQ(form->IdHTTP1.waiting(), 0);
         shown.box->accept();
     });
-    clickLabel(form->Label7);
+    click(form->Label7);
     EXPECT_EQ(statusDuringTheWait, lostText());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 5000));
     EXPECT_EQ(boxes[0].text, lostText());

@@ -4,7 +4,8 @@
 // request waits, no row takes figures that do not belong together, and the rotation goes on.
 
 #include "LabelButton.h"
-#include "ReliabilityFixture.h"
+#include "StockWindowFixture.h"
+#include "TickCounter.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -125,7 +126,7 @@ QByteArray untakenText(const QuoteFault& fault, const PinnedStock& stock) {
     return text;
 }
 
-class FaultFixture : public ReliabilityFixture, public ::testing::WithParamInterface<QuoteFault> {
+class FaultFixture : public StockWindowFixture, public ::testing::WithParamInterface<QuoteFault> {
 protected:
     void expectBoxes(const QuoteFault& fault) {
         if (!fault.box) {
@@ -219,7 +220,7 @@ TEST_P(RotationFaultTest, GoesOnAndLeavesEveryRowWhole) {
 
     form->Timer3->setInterval(kPeriod);
     const TickCounter ticks(form->Timer3);
-    QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(20, 10));
+    click(form->Label7);
 
     // The first tick's refresh is over.
     expectBoxes(fault);
@@ -251,10 +252,7 @@ TEST_P(RotationFaultTest, GoesOnAndLeavesEveryRowWhole) {
     EXPECT_TRUE(form->Timer3->isActive());
     form->Timer3->stop();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return !form->Timer2->isActive() &&
-                   device->packages().size() >= 3 * deviceTexts().size();
-        },
+        [&] { return sequenceOver() && device->packages().size() >= 3 * deviceTexts().size(); },
         5000));
 
     // Every tick showed the next row in turn, with that row's own figures, old or new; the

@@ -8,7 +8,7 @@
 #include "LabelButton.h"
 #include "LogCapture.h"
 #include "PortKeeper.h"
-#include "ReliabilityFixture.h"
+#include "StockWindowFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,14 +31,13 @@ QStringList keysOf(std::initializer_list<const PinnedStock*> stocks) {
     return keys;
 }
 
-class UnattendedStartTest : public ReliabilityFixture {
+class UnattendedStartTest : public StockWindowFixture {
 protected:
     // The start as the program makes it once the window shows; it begins in the event loop.
     UnattendedStart* startUnattended(const StartupSection& settings,
                                      UnattendedIntervals intervals = kShort) {
         return new UnattendedStart(*form, settings, intervals, form.get());
     }
-    QColor label5Colour() const { return form->Label5->palette().color(QPalette::Window); }
     QStringList rowKeys() const {
         QStringList keys;
         for (int i = 0; i < rowCount(); ++i)

@@ -4,7 +4,7 @@
 // rotation's refresh asks for that key again the same way; one it does not know adds nothing.
 
 #include "LabelButton.h"
-#include "ReliabilityFixture.h"
+#include "StockWindowFixture.h"
 
 #include <QJsonArray>
 
@@ -34,7 +34,7 @@ const TypedCode kCodes[] = {
     {"a thousand characters", QString(1000, u'6'), "/list=sh" + QString(1000, u'6'), true},
 };
 
-using UserInputTest = ReliabilityFixture;
+using UserInputTest = StockWindowFixture;
 
 TEST_F(UserInputTest, EveryCodeStaysInsideItsStockKey) {
     QStringList quotes;
@@ -73,7 +73,7 @@ TEST_F(UserInputTest, EveryCodeStaysInsideItsStockKey) {
 
     // One round of the rotation refreshes every row from the key it keeps.
     const int before = sim.requestCount();
-    QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(20, 10)); // warns: no port
+    click(form->Label7); // warns: no port
     form->Timer3->stop();
     for (int tick = 1; tick < rows; ++tick)
         form->Timer3Timer(form->Timer3);

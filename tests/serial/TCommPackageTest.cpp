@@ -2,6 +2,7 @@
 #include "FakeCommEngine.h"
 #include "FrameEncoder.h"
 #include "HexBytes.h"
+#include "NoticeLog.h"
 #include "TTazvelCommPkg.h"
 #include "WaitUntil.h"
 
@@ -11,7 +12,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -27,50 +27,6 @@ Bytes frameOf(const Bytes& payload, const FrameFormat& format = kProgram) {
                            out.data()));
     return out;
 }
-
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-// What reached one notification handler, from whichever thread.
-class NoticeLog {
-public:
-    TCommNotifyEvent handler() {
-        return [this](TObject* sender, int mask) {
-            std::lock_guard lock(mutex_);
-            notices_.push_back({sender, mask});
-        };
-    }
-    std::vector<int> masks() const {
-        std::lock_guard lock(mutex_);
-        std::vector<int> out;
-        for (const auto& n : notices_)
-            out.push_back(n.mask);
-        return out;
-    }
-    std::vector<TObject*> senders() const {
-        std::lock_guard lock(mutex_);
-        std::vector<TObject*> out;
-        for (const auto& n : notices_)
-            out.push_back(n.sender);
-        return out;
-    }
-    void clear() {
-        std::lock_guard lock(mutex_);
-        notices_.clear();
-    }
-
-private:
-    struct Notice {
-        TObject* sender;
-        int mask;
-    };
-    mutable std::mutex mutex_;
-    std::vector<Notice> notices_;
-};
 
 // A channel on the engine double, set up as the program runs it (the display's format),
 // switched on.

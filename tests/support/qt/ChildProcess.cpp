@@ -1,8 +1,10 @@
 #include "ChildProcess.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -149,4 +151,30 @@ void ChildProcess::stop() {
     ::kill(-pid_, SIGKILL);
     pid_ = 0;
     ended_ = false;
+}
+
+QByteArray readOutputFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+FinishedRun runToEnd(const QString& program, const QStringList& arguments, int timeoutMs,
+                     const std::optional<QProcessEnvironment>& environment) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("stdout"));
+    const QString err = dir.filePath(QStringLiteral("stderr"));
+    ChildProcess process(QFileInfo(program).fileName());
+    process.setOutputFiles(out, err);
+    if (environment)
+        process.setEnvironment(*environment);
+    FinishedRun run;
+    if (!dir.isValid() || !process.start(program, arguments)) {
+        run.standardError = process.errorString().toLocal8Bit();
+        return run;
+    }
+    run.exitCode = process.waitForExit(timeoutMs);
+    process.stop();
+    run.standardOutput = readOutputFile(out);
+    run.standardError = readOutputFile(err);
+    return run;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
 #include <QString>
@@ -63,3 +64,19 @@ private:
     mutable int status_ = 0; // from waitpid, once ended_
     QString error_;
 };
+
+// What a child has written to one of its output files so far; empty when there is none.
+QByteArray readOutputFile(const QString& path);
+
+// What a program run to its end left: its exit code (-1: it had not ended at the timeout and
+// was stopped, could not be started, or was ended by a signal) and what it wrote.
+struct FinishedRun {
+    int exitCode = -1;
+    QByteArray standardOutput;
+    QByteArray standardError;
+};
+
+// Runs program (a path, or a name looked up in PATH) with these arguments as a ChildProcess
+// until it ends by itself, for at most timeoutMs; in environment, or the test program's own.
+FinishedRun runToEnd(const QString& program, const QStringList& arguments, int timeoutMs,
+                     const std::optional<QProcessEnvironment>& environment = std::nullopt);

@@ -49,3 +49,10 @@ std::string toHex(const Bytes& bytes) {
     }
     return out;
 }
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,3 +13,6 @@ Bytes fromHex(std::string_view text);
 
 // {0xDB, 0x00} -> "DB 00", for readable test failures.
 std::string toHex(const Bytes& bytes);
+
+// The parts one after the other.
+Bytes concat(std::initializer_list<Bytes> parts);

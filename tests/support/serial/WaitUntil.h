@@ -4,7 +4,9 @@
 #include <thread>
 
 // Polls the condition until it holds or the timeout passes; returns its last value. Tests wait
-// for what other threads do with this instead of sleeping for a fixed time.
+// for what other threads and processes do with this instead of sleeping for a fixed time. It
+// runs no event loop: where queued signals, timers or replies must be delivered meanwhile, a test
+// waits with QTest::qWaitFor instead, which does.
 template <typename Condition>
 bool waitUntil(Condition&& condition,
                std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {

@@ -3,7 +3,9 @@
 #include "MessageBox.h"
 #include "main.h"
 
+#include <QColor>
 #include <QMessageBox>
+#include <QStringList>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -72,6 +74,18 @@ protected:
     void onNextBox(std::function<void(const ShownMessageBox&)> handler) {
         nextBox = std::move(handler);
     }
+
+    // A click with the mouse on a control, at its centre: where a user aims, and where the
+    // end-to-end tests click the running program's controls.
+    static void click(QWidget* control, Qt::MouseButton button = Qt::LeftButton);
+    // The six cells of a row of the stock list; none when there is no such row.
+    QStringList row(int index) const;
+    int rowCount() const;
+    // "COM"'s face: red once it has opened the port.
+    QColor label5Colour() const;
+    // The display's sequence is over: its stepper, Timer2, has stopped.
+    bool sequenceOver() const;
+    bool waitForSequenceEnd(int timeoutMs = 5000);
 
     std::vector<Box> boxes;
     std::function<void(const ShownMessageBox&)> nextBox;

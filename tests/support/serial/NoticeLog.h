@@ -41,6 +41,20 @@ public:
 
     int count(int bits) const { return static_cast<int>(with(bits).size()); }
 
+    // Each notice's mask, and each notice's sender, in order.
+    std::vector<int> masks() const {
+        std::vector<int> result;
+        for (const Notice& n : all())
+            result.push_back(n.mask);
+        return result;
+    }
+    std::vector<TObject*> senders() const {
+        std::vector<TObject*> result;
+        for (const Notice& n : all())
+            result.push_back(n.sender);
+        return result;
+    }
+
     void clear() {
         std::lock_guard lock(mutex_);
         notices_.clear();
