@@ -108,6 +108,27 @@ struct ErrorCase {
     const char* message;
 };
 
+// Named by its figures, so that each case keeps its name from one build to the next; bytes
+// outside printable ASCII as \xNN.
+void printFigure(const QByteArray& figure, std::ostream* out) {
+    *out << '\'';
+    for (const char c : figure) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F)
+            *out << c;
+        else
+            *out << "\\x"
+                 << "0123456789ABCDEF"[byte >> 4] << "0123456789ABCDEF"[byte & 15];
+    }
+    *out << '\'';
+}
+
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+    printFigure(c.current, out);
+    *out << " over ";
+    printFigure(c.previous, out);
+}
+
 class ChangeErrors : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ChangeErrors, ThrowWithText) {
