@@ -9,5 +9,5 @@ simulators.py tickerlum-quotesim and tickerlum-devsim, and the first lines they 
 program.py    tickerlum started against them
 window.py     its main window, driven with xdotool at the points of click_points.json
 
-run.py is what scripts/run does once the programs are built.
+run.py is what scripts/run does once the programs are built; scripts/soak imports the package.
 """
