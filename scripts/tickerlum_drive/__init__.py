@@ -9,5 +9,6 @@ simulators.py tickerlum-quotesim and tickerlum-devsim, and the first lines they 
 program.py    tickerlum started against them
 window.py     its main window, driven with xdotool at the points of click_points.json
 
-run.py is what scripts/run does once the programs are built; scripts/soak imports the package.
+The entry points of scripts/run and scripts/test.d/65-package are run.py and packaged.py;
+scripts/soak imports the package.
 """
