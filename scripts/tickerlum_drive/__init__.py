@@ -10,5 +10,5 @@ program.py    tickerlum started against them
 window.py     its main window, driven with xdotool at the points of click_points.json
 
 The entry points of scripts/run and scripts/test.d/65-package are run.py and packaged.py;
-scripts/soak imports the package.
+scripts/soak and the benchmarks' desktop section import the package.
 """
