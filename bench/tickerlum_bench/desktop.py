@@ -105,13 +105,9 @@ def measure(context, processes):
     quotes_log = work / "quotesim-requests.jsonl"
     _, base = start_quotesim(processes, build_dir / QUOTESIM, ["--port", "0", "--seed", "1"],
                              work / "quotesim.out", quotes_log)
-    if base is None:
-        raise BenchError("the quote simulator printed no base address")
     record = work / "devsim-record.jsonl"
     _, device = start_devsim(processes, build_dir / DEVSIM, ["--record", record],
                              work / "devsim.out")
-    if device is None:
-        raise BenchError("the device simulator printed no device path")
 
     reference = processes.start(minimal, env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)

@@ -24,14 +24,11 @@ def run(bin_dir, work, processes):
     display = start_xvfb(processes, work / "xvfb.log", screen="1024x768x24")
     requests = work / "requests.jsonl"
     _, base = start_quotesim(processes, bin_dir / "tickerlum-quotesim",
-                             ["--port", "0", "--quote", QUOTE], work / "quotesim.out", requests)
-    if base is None:
-        raise DriveError("the packaged tickerlum-quotesim did not start")
+                             ["--port", "0", "--quote", QUOTE], work / "quotesim.out", requests,
+                             name="the packaged tickerlum-quotesim")
     record = work / "record.jsonl"
     _, com3 = start_devsim(processes, bin_dir / "tickerlum-devsim", ["--record", record],
-                           work / "devsim.out")
-    if com3 is None:
-        raise DriveError("the packaged tickerlum-devsim did not start")
+                           work / "devsim.out", name="the packaged tickerlum-devsim")
 
     # Set up as an installed program is: through its settings file, with neither variable set.
     config = work / "config"

@@ -53,21 +53,20 @@ def session(mode, port, build, work, processes):
         out, logs = None, work
 
     requests = logs / "requests.jsonl"
-    _, base = start_quotesim(processes, build / "tickerlum-quotesim", ["--port", port],
-                             work / "quotesim.out", requests)
-    if base is None:
-        raise DriveError(f"the quote simulator did not start on port {port} (in use? try --port N): "
-                     f"{requests.read_text(errors='replace')}")
+    try:
+        _, base = start_quotesim(processes, build / "tickerlum-quotesim", ["--port", port],
+                                 work / "quotesim.out", requests)
+    except DriveError:
+        said = requests.read_text(errors="replace")
+        raise DriveError(f"the quote simulator did not start on port {port} "
+                         f"(in use? try --port N): {said}") from None
 
     # In a terminal the device simulator draws the display there, so it gets a terminal of its
     # own through script(1).
     arguments = ["--png", out / "device.png", "--record", out / "packages.jsonl"] if out else []
-    device_out = work / "devsim.out"
-    devsim, device = start_devsim(processes, build / "tickerlum-devsim", arguments, device_out,
+    devsim, device = start_devsim(processes, build / "tickerlum-devsim", arguments,
+                                  work / "devsim.out", name="the device simulator",
                                   shown="terminal" if sys.stdout.isatty() else "echo")
-    if device is None:
-        said = device_out.read_text(errors="replace") if device_out.exists() else ""
-        raise DriveError(f"the device simulator printed no device path: {said}")
 
     if mode == "window":
         log = work / "tickerlum.log"

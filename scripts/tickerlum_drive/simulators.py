@@ -1,14 +1,15 @@
 """The two simulators the program runs against, and what they print first: tickerlum-quotesim
 its base address ("base http://127.0.0.1:N/"), tickerlum-devsim its device
-("TICKERLUM_COM3=/dev/pts/N"). Each start gives (process, that value); the value is None when
-the simulator ended, or printed nothing, within the time."""
+("TICKERLUM_COM3=/dev/pts/N"). Each start gives (process, that value), or DriveError with what
+the simulator said when it ended, or printed nothing, within the time; name is the simulator in
+that message."""
 
 import shlex
 import subprocess
 import sys
 import threading
 
-from .processes import running, until
+from .processes import DriveError, running, until
 
 BASE_LINE = "base "
 DEVICE_LINE = "TICKERLUM_COM3="
@@ -27,21 +28,27 @@ def printed(path, prefix):
     return None
 
 
-def _wait_for_line(process, output, prefix, seconds):
+def _wait_for_line(process, output, prefix, seconds, name, said):
     until(lambda: printed(output, prefix) or not running(process), seconds)
-    return printed(output, prefix)
+    value = printed(output, prefix)
+    if value is None:
+        text = said.read_text(errors="replace").strip() if said.exists() else ""
+        raise DriveError(f"{name} did not start" + (f": {text}" if text else ""))
+    return value
 
 
-def start_quotesim(processes, binary, arguments, output, requests, seconds=10):
+def start_quotesim(processes, binary, arguments, output, requests, seconds=10,
+                   name="tickerlum-quotesim"):
     """tickerlum-quotesim with the arguments and --log-requests: what it prints goes to output,
     its log of requests (standard error, with any error) to requests. Its base address."""
     with open(output, "w") as out, open(requests, "w") as log:
         process = processes.start([binary, *arguments, "--log-requests"],
                                   stdin=subprocess.DEVNULL, stdout=out, stderr=log)
-    return process, _wait_for_line(process, output, BASE_LINE, seconds)
+    return process, _wait_for_line(process, output, BASE_LINE, seconds, name, requests)
 
 
-def start_devsim(processes, binary, arguments, output, shown=None, seconds=10):
+def start_devsim(processes, binary, arguments, output, shown=None, seconds=10,
+                 name="tickerlum-devsim"):
     """tickerlum-devsim with the arguments; what it prints goes to output. Its device path.
 
     shown: None keeps its output to the file; "echo" also copies its standard output to ours;
@@ -54,7 +61,7 @@ def start_devsim(processes, binary, arguments, output, shown=None, seconds=10):
         wrapper = processes.start(["script", "-qfec", shell, output], stdin=subprocess.DEVNULL)
         pid = lambda: pid_file.exists() and pid_file.read_text().strip()
         if not until(lambda: pid() or wrapper.poll() is not None, seconds) or not pid():
-            return wrapper, None
+            raise DriveError(f"{name} did not start")
         process = processes.adopt(int(pid()))
     elif shown == "echo":
         process = processes.start(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
@@ -63,7 +70,7 @@ def start_devsim(processes, binary, arguments, output, shown=None, seconds=10):
         with open(output, "w") as out:
             process = processes.start(command, stdin=subprocess.DEVNULL, stdout=out,
                                       stderr=subprocess.STDOUT)
-    return process, _wait_for_line(process, output, DEVICE_LINE, seconds)
+    return process, _wait_for_line(process, output, DEVICE_LINE, seconds, name, output)
 
 
 def _copy(stream, path):
