@@ -2,14 +2,14 @@
 private X server with both packaged simulators, set up through the settings file as an installed
 program is, until a stock reaches the device; then SIGTERM ends the program with 0.
 
-    python3 -m tickerlum_drive.packaged BIN_DIR WORK_DIR
+    python3 -m tickerlum_drive.packaged BIN_DIR
 """
 
 import subprocess
 import sys
 from pathlib import Path
 
-from .processes import DriveError, Processes, exit_on_sigterm, until
+from .processes import DriveError, run_session, until
 from .program import start_program
 from .simulators import start_devsim, start_quotesim
 from .window import Window
@@ -20,7 +20,7 @@ QUOTE = "sh600010=包钢股份,2.180,2.170"
 TEXT = b"13#Prev: 2.180#Open: 2.170#PCT : -0.45%#".hex().upper()
 
 
-def run(bin_dir, work, processes):
+def run(processes, work, bin_dir):
     display = start_xvfb(processes, work / "xvfb.log", screen="1024x768x24")
     requests = work / "requests.jsonl"
     _, base = start_quotesim(processes, bin_dir / "tickerlum-quotesim",
@@ -68,17 +68,8 @@ def run(bin_dir, work, processes):
                          f"{status if status > 0 else 128 - status} on SIGTERM")
 
 
-def main(bin_dir, work):
-    exit_on_sigterm()
-    processes = Processes()
-    try:
-        run(Path(bin_dir), Path(work), processes)
-    except DriveError as error:
-        print(f"65-package: {error}", file=sys.stderr)
-        return 1
-    finally:
-        processes.stop_all()
-    return 0
+def main(bin_dir):
+    return run_session("65-package", lambda processes, work: run(processes, work, Path(bin_dir)))
 
 
 if __name__ == "__main__":

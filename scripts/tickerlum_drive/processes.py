@@ -4,7 +4,9 @@ import os
 import signal
 import subprocess
 import sys
+import tempfile
 import time
+from pathlib import Path
 
 POLL = 0.05  # seconds between two looks at a condition
 
@@ -95,7 +97,23 @@ class Processes:
         self.started.clear()
 
 
-def exit_on_sigterm():
-    """Makes SIGTERM end this program as sys.exit(143) does, so that what it started is ended
-    (in the finally blocks around Processes.stop_all) before it goes."""
+def run_session(name, body):
+    """Runs body(processes, work), work a scratch folder, and ends every process it started
+    before the folder goes, however it ends: body's exit status (0 for None); 1, with
+    "name: what did not happen" on standard error, for a DriveError; 130 on Ctrl-C and 143 on
+    SIGTERM, as a shell script that traps them."""
     signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
+    processes = Processes()
+    try:
+        with tempfile.TemporaryDirectory(prefix="tickerlum-") as work:
+            try:
+                return body(processes, Path(work)) or 0
+            finally:
+                processes.stop_all()
+    except DriveError as error:
+        print(f"{name}: {error}", file=sys.stderr)
+        return 1
+    except KeyboardInterrupt:
+        return 130
+    finally:
+        processes.stop_all()

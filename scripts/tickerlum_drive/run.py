@@ -6,11 +6,10 @@ against them, in the desktop's window or on a private X server through the tour.
 
 import datetime
 import sys
-import tempfile
 import time
 from pathlib import Path
 
-from .processes import DriveError, Processes, exit_on_sigterm, until
+from .processes import DriveError, run_session, until
 from .program import start_program
 from .simulators import start_devsim, start_quotesim
 from .window import Window
@@ -28,23 +27,11 @@ def count(pattern, path):
 
 
 def main(mode, port, build):
-    processes = Processes()
-    try:
-        with tempfile.TemporaryDirectory() as scratch:
-            session(mode, port, Path(build), Path(scratch), processes)
-    except DriveError as error:
-        print(f"scripts/run: {error}", file=sys.stderr)
-        return 1
-    except KeyboardInterrupt:
-        return 130
-    except SystemExit as end:
-        return end.code
-    finally:
-        processes.stop_all()
-    return 0
+    return run_session("scripts/run", lambda processes, work: session(processes, work, mode, port,
+                                                                      Path(build)))
 
 
-def session(mode, port, build, work, processes):
+def session(processes, work, mode, port, build):
     if mode == "tour":
         out = Path(f"out/tour-{datetime.datetime.now():%Y%m%d-%H%M%S}")
         out.mkdir(parents=True, exist_ok=True)
@@ -136,5 +123,4 @@ def tour(build, work, out, processes, base, device, devsim):
 
 
 if __name__ == "__main__":
-    exit_on_sigterm()
     sys.exit(main(*sys.argv[1:]))
