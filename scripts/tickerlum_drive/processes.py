@@ -115,5 +115,3 @@ def run_session(name, body):
         return 1
     except KeyboardInterrupt:
         return 130
-    finally:
-        processes.stop_all()

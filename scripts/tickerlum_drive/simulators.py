@@ -59,10 +59,14 @@ def start_devsim(processes, binary, arguments, output, shown=None, seconds=10,
         pid_file = output.with_name(output.name + ".pid")
         shell = f"echo $$ >{shlex.quote(str(pid_file))}; exec {shlex.join(command)}"
         wrapper = processes.start(["script", "-qfec", shell, output], stdin=subprocess.DEVNULL)
-        pid = lambda: pid_file.exists() and pid_file.read_text().strip()
+
+        def pid():  # once the shell has written it whole
+            text = pid_file.read_text() if pid_file.exists() else ""
+            return int(text) if text.endswith("\n") else None
+
         if not until(lambda: pid() or wrapper.poll() is not None, seconds) or not pid():
             raise DriveError(f"{name} did not start")
-        process = processes.adopt(int(pid()))
+        process = processes.adopt(pid())
     elif shown == "echo":
         process = processes.start(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
         threading.Thread(target=_copy, args=(process.stdout, output), daemon=True).start()
