@@ -8,6 +8,8 @@ import tempfile
 from dataclasses import dataclass
 from pathlib import Path
 
+from tickerlum_drive.processes import DriveError
+
 from . import build, channel, codec, desktop, latency, report, show
 from .common import ROOT, BenchError, log
 
@@ -105,7 +107,7 @@ def main(argv=None):
             context = Context(build_dir, Path(work), args)
             for section in chosen:
                 sections += section.sections(context)
-    except BenchError as error:
+    except (BenchError, DriveError) as error:
         print(f"scripts/bench: {error}", file=sys.stderr)
         return 2
     load_after = os.getloadavg()

@@ -1,9 +1,8 @@
-"""What every section uses: running programs, waiting, Google Benchmark's output, numbers."""
+"""What every section uses: running programs, Google Benchmark's output, numbers."""
 
 import json
 import statistics
 import subprocess
-import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent.parent
@@ -25,14 +24,6 @@ def run(command, **kwargs):
         raise BenchError(f"{' '.join(map(str, command))} failed ({result.returncode}):\n"
                          f"{result.stderr[-3000:]}")
     return result.stdout
-
-
-def wait_for(condition, seconds, what):
-    deadline = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > deadline:
-            raise BenchError(f"timed out waiting for {what}")
-        time.sleep(0.05)
 
 
 def gbench(binary, *arguments):

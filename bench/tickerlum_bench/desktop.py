@@ -1,17 +1,21 @@
 """The real program under Xvfb against a minimal Qt Widgets window: start-up, memory, CPU time
 at work, and the wake-ups of its threads at rest."""
 
-import os
 import re
 import subprocess
 import time
 from dataclasses import dataclass
 
+from tickerlum_drive.processes import Processes, wait_for
+from tickerlum_drive.program import start_program
+from tickerlum_drive.simulators import start_devsim, start_quotesim
+from tickerlum_drive.window import Window
+from tickerlum_drive.xserver import start_xvfb, x_environment
+
 from . import desktop_report
-from .common import BenchError, log, wait_for
+from .common import BenchError, log
 from .procfs import (anonymous_kib, cpu_seconds, memory_difference, resident_by_mapping, rss_kib,
                      threads)
-from .xsession import Processes, Window, first_paint, start_xvfb
 
 NAME = "desktop"
 PROGRAM = "tickerlum"
@@ -44,6 +48,27 @@ def count_lines(path, pattern):
     return sum(1 for line in path.read_text().splitlines() if re.search(pattern, line))
 
 
+def shown(window, program):
+    if window is None:
+        raise BenchError(f"no window of {program} appeared")
+    return window
+
+
+def first_paint(processes, probe, env, command):
+    """Starts the command under the paint probe; (seconds to map, to first paint, process)."""
+    watcher = processes.start([probe], env=env, stdout=subprocess.PIPE, text=True)
+    if watcher.stdout.readline().strip() != "ready":
+        raise BenchError("the paint probe did not start")
+    start = time.monotonic()
+    app = processes.start(command, env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    output, _ = watcher.communicate(timeout=60)
+    times = dict(line.split(" ", 1) for line in output.splitlines() if " " in line)
+    if "painted" not in times:
+        raise BenchError(f"the paint probe saw no paint of {command[0]}: {output}")
+    return float(times["mapped"]) - start, float(times["painted"]) - start, app
+
+
 def sections(context):
     log("== desktop: start-up, memory, CPU time and idle threads under Xvfb")
     processes = Processes()
@@ -56,12 +81,10 @@ def sections(context):
 
 def measure(context, processes):
     build_dir, work, args = context.build_dir, context.work, context.args
-    display = start_xvfb(processes, work)
+    display = start_xvfb(processes, work / "xvfb.log")
     runtime = work / "runtime"
     runtime.mkdir(mode=0o700)
-    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=str(runtime))
-    for key in ("WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER"):
-        env.pop(key, None)
+    env = dict(x_environment(display), QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=str(runtime))
     program = [str(build_dir / PROGRAM)]
     minimal = [str(build_dir / MINIMAL)]
 
@@ -80,51 +103,29 @@ def measure(context, processes):
 
     # The session: both simulators, the program driven from outside, the minimal window beside.
     quotes_log = work / "quotesim-requests.jsonl"
-    quotesim = processes.start([build_dir / QUOTESIM, "--port", "0", "--seed", "1",
-                                "--log-requests"], stdout=subprocess.PIPE,
-                               stderr=open(quotes_log, "w"), text=True)
-    base = None
-    for line in quotesim.stdout:
-        if line.startswith("base "):
-            base = line.split()[1]
-            break
-    if base is None:
-        raise BenchError("the quote simulator printed no base address")
+    _, base = start_quotesim(processes, build_dir / QUOTESIM, ["--port", "0", "--seed", "1"],
+                             work / "quotesim.out", quotes_log)
     record = work / "devsim-record.jsonl"
-    devsim_out = work / "devsim.out"
-    processes.start([build_dir / DEVSIM, "--record", record],
-                    stdout=open(devsim_out, "w"), stderr=subprocess.STDOUT)
-    device = None
-
-    def device_printed():
-        nonlocal device
-        found = re.search(r"^TICKERLUM_COM3=(\S+)", devsim_out.read_text(), re.M)
-        device = found and found.group(1)
-        return bool(device)
-
-    wait_for(device_printed, 10, "the device simulator's path")
-    session_env = dict(env, TICKERLUM_QUOTE_BASE=base, TICKERLUM_COM3=device)
+    _, device = start_devsim(processes, build_dir / DEVSIM, ["--record", record],
+                             work / "devsim.out")
 
     reference = processes.start(minimal, env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
     # Without a window manager both windows open at the top left; the reference moves aside.
-    beside = Window(env, reference.pid)
+    beside = shown(Window.find(env, reference), MINIMAL)
     beside.xdotool("windowmove", "--sync", beside.id, "700", "0")
-    app = processes.start(program, env=session_env, stdout=open(work / "tickerlum.log", "w"),
-                          stderr=subprocess.STDOUT)
-    window = Window(session_env, app.pid)
+    app = start_program(processes, build_dir / PROGRAM, work / "tickerlum.log", display=display,
+                        quote_base=base, com3=device, XDG_RUNTIME_DIR=runtime)
+    window = shown(Window.find(env, app), PROGRAM)
 
     for code, exchange in STOCKS:
         before = count_lines(quotes_log, '"key"')
-        window.click(49, 46)  # the code box
-        window.xdotool("key", "ctrl+a", "type", "--delay", "40", code)
-        window.click(39, 108 if exchange else 93)  # 深市 or 沪市
-        window.click(142, 42)  # "Add"
+        window.add_stock(code, exchange)
         wait_for(lambda: count_lines(quotes_log, '"key"') > before, 10, f"the request for {code}")
     time.sleep(0.5)  # the last row is drawn
     before_com = threads(app.pid)
 
-    window.click(229, 42)  # "COM": opens the port, sends both bands
+    window.click("COM")  # opens the port, sends both bands
     wait_for(lambda: count_lines(record, '"bottom"') >= 1, 10, "the bands of COM")
     time.sleep(1)  # the device's answers are read, the threads settle
     after_com = threads(app.pid)
@@ -139,7 +140,7 @@ def measure(context, processes):
     switches = {tid: last[tid][1] - first[tid][1] for tid in roles if tid in last}
 
     # At work: the rotation over the stocks.
-    window.click(231, 99)  # "Auto"
+    window.click("Auto")
     wait_for(lambda: count_lines(record, '"text"') >= 1 and
              count_lines(record, '"bottom"') >= 2, 10, "the first rotation")
     texts = count_lines(record, '"text"')

@@ -38,18 +38,18 @@ constexpr ColumnDesign kColumns[] = {
 };
 static_assert(std::size(kColumns) == kStockColumnCount, "one design per stock column");
 
-QLabel* makeShadow(QWidget* parent, int left, int top) {
+QLabel* makeShadow(QWidget* parent, const QRect& geometry) {
     auto* shadow = new QLabel(parent);
-    shadow->setGeometry(left, top, 81, 36);
+    shadow->setGeometry(geometry);
     shadow->setAutoFillBackground(true);
     return shadow;
 }
 
 // "Show" and "Auto" were drawn in the window-text colour, which is black in a light scheme; a
 // dark scheme's would be light on sky blue, so every caption is black.
-LabelButton* makeLabelButton(QWidget* parent, const QString& caption, int left, int top) {
+LabelButton* makeLabelButton(QWidget* parent, const QString& caption, const QRect& geometry) {
     auto* label = new LabelButton(parent);
-    label->setGeometry(left, top, 81, 36);
+    label->setGeometry(geometry);
     label->setText(caption);
     label->setAlignment(Qt::AlignCenter);
     label->setAutoFillBackground(true);
@@ -86,24 +86,24 @@ void MainForm::setupUi(QWidget* window) {
                            Qt::WindowCloseButtonHint);
     window->resize(kDesignedClientWidth, kDesignedClientHeight);
 
-    Label8 = makeShadow(window, 193, 83);
-    Label6 = makeShadow(window, 191, 26);
-    Label4 = makeShadow(window, 106, 83);
+    Label8 = makeShadow(window, kLabel8Geometry);
+    Label6 = makeShadow(window, kLabel6Geometry);
+    Label4 = makeShadow(window, kLabel4Geometry);
     Label4->hide();
-    Label2 = makeShadow(window, 104, 26);
+    Label2 = makeShadow(window, kLabel2Geometry);
 
-    Label1 = makeLabelButton(window, QStringLiteral("Add"), 102, 24);
-    Label3 = makeLabelButton(window, QStringLiteral("Show"), 104, 81);
+    Label1 = makeLabelButton(window, QStringLiteral("Add"), kLabel1Geometry);
+    Label3 = makeLabelButton(window, QStringLiteral("Show"), kLabel3Geometry);
     Label3->hide();
-    Label5 = makeLabelButton(window, QStringLiteral("COM"), 189, 24);
-    Label7 = makeLabelButton(window, QStringLiteral("Auto"), 191, 81);
+    Label5 = makeLabelButton(window, QStringLiteral("COM"), kLabel5Geometry);
+    Label7 = makeLabelButton(window, QStringLiteral("Auto"), kLabel7Geometry);
 
     Image2 = new QLabel(window);
-    Image2->setGeometry(kTechnicalPanelLeft, 141, 225, 20);
+    Image2->setGeometry(kImage2Geometry);
     Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     ListView1 = new QTreeWidget(window);
-    ListView1->setGeometry(8, 143, 263, 257);
+    ListView1->setGeometry(kListView1Geometry);
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
     ListView1->setUniformRowHeights(true);
@@ -133,11 +133,11 @@ void MainForm::setupUi(QWidget* window) {
 
     RG1 = new RadioGroup(QStringLiteral("证交所"), {QStringLiteral("沪市"), QStringLiteral("深市")},
                          window);
-    RG1->setGeometry(9, 67, 80, 54);
+    RG1->setGeometry(kRG1Geometry);
     RG1->setItemIndex(0);
 
     LE1 = new LabeledEdit(QStringLiteral("股票代码"), window);
-    LE1->setGeometry(9, 36, 80, 21);
+    LE1->setGeometry(kLE1Geometry);
     LE1->setText(QStringLiteral("600010"));
     fixFieldColours(LE1, kCream);
 
@@ -147,16 +147,15 @@ void MainForm::setupUi(QWidget* window) {
                             kStatusBarHeight);
 
     Button1 = new QPushButton(QStringLiteral("打开"), window);
-    Button1->setGeometry(kTechnicalPanelLeft, 375, 75, 25);
+    Button1->setGeometry(kButton1Geometry);
     Button2 = new QPushButton(QStringLiteral("发送"), window);
-    Button2->setGeometry(461, 375, 75, 25);
+    Button2->setGeometry(kButton2Geometry);
 
-    Edit2 =
-        makeEdit(window, QRect(kTechnicalPanelLeft, 167, 225, 21), QStringLiteral("0123456789"));
+    Edit2 = makeEdit(window, kEdit2Geometry, QStringLiteral("0123456789"));
     fixFieldColours(Edit2, kCream);
 
     Memo1 = new QPlainTextEdit(window);
-    Memo1->setGeometry(kTechnicalPanelLeft, 206, 226, 155);
+    Memo1->setGeometry(kMemo1Geometry);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setMaximumBlockCount(kLogLines);
     Memo1->setTabChangesFocus(true);
@@ -164,7 +163,7 @@ void MainForm::setupUi(QWidget* window) {
     // The name box's text is black as it is drawn for the device; its field is the white of a
     // light scheme's edits, so that the text stays readable under a dark one. Its font, the Song
     // face, waits (applyNameFont).
-    Edit1 = makeEdit(window, QRect(kTechnicalPanelLeft, 111, 121, 24), QStringLiteral("Tickerlum"));
+    Edit1 = makeEdit(window, kEdit1Geometry, QStringLiteral("Tickerlum"));
     fixFieldColours(Edit1, kWhite);
 
     setupTabOrder();

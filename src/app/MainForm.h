@@ -11,6 +11,7 @@
 #include "TZvCommDevice.h"
 #include "WindowSizer.h"
 
+#include <QRect>
 #include <QTimer>
 #include <chrono>
 
@@ -40,6 +41,30 @@ public:
     static constexpr int kTechnicalPanelLeft = 306;
     static constexpr WindowSizer::Design kNarrowedWindow{kNarrowOuterWidth, kDesignedClientHeight,
                                                          kUserPanelRight, kTechnicalPanelLeft - 1};
+
+    // Each control's designed place in the client area; the label buttons lie on their shadows,
+    // which show through at the right and bottom. The end-to-end tests click the controls at
+    // these places, and a test holds the scripts' click points
+    // (scripts/tickerlum_drive/click_points.json) to the controls placed here.
+    static constexpr QSize kLabelButtonSize{81, 36};
+    static constexpr QRect kLabel8Geometry{QPoint(193, 83), kLabelButtonSize};
+    static constexpr QRect kLabel6Geometry{QPoint(191, 26), kLabelButtonSize};
+    static constexpr QRect kLabel4Geometry{QPoint(106, 83), kLabelButtonSize};
+    static constexpr QRect kLabel2Geometry{QPoint(104, 26), kLabelButtonSize};
+    static constexpr QRect kLabel1Geometry{QPoint(102, 24), kLabelButtonSize}; // "Add"
+    static constexpr QRect kLabel3Geometry{QPoint(104, 81), kLabelButtonSize}; // "Show"
+    static constexpr QRect kLabel5Geometry{QPoint(189, 24), kLabelButtonSize}; // "COM"
+    static constexpr QRect kLabel7Geometry{QPoint(191, 81), kLabelButtonSize}; // "Auto"
+    static constexpr QRect kLE1Geometry{9, 36, 80, 21};                        // the code box
+    static constexpr QRect kRG1Geometry{9, 67, 80, 54};                        // the exchange
+    static constexpr QRect kListView1Geometry{8, 143, 263, 257};
+    // The technical panel.
+    static constexpr QRect kEdit1Geometry{kTechnicalPanelLeft, 111, 121, 24}; // the name box
+    static constexpr QRect kImage2Geometry{kTechnicalPanelLeft, 141, 225, 20};
+    static constexpr QRect kEdit2Geometry{kTechnicalPanelLeft, 167, 225, 21};
+    static constexpr QRect kMemo1Geometry{kTechnicalPanelLeft, 206, 226, 155};
+    static constexpr QRect kButton1Geometry{kTechnicalPanelLeft, 375, 75, 25}; // "打开"
+    static constexpr QRect kButton2Geometry{461, 375, 75, 25};                 // "发送"
 
     // The timers' periods: the receive poll, the display sequence's steps, the rotation.
     static constexpr std::chrono::milliseconds kReceivePollPeriod{100};

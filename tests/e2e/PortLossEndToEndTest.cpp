@@ -18,7 +18,6 @@ using namespace std::chrono_literals;
 using Package = DevSimProcess::Package;
 
 const QColor kRed(255, 0, 0);
-constexpr QPoint kComLabelPixel{193, 28}; // inside "COM", clear of its caption
 const QString kSuccess = QStringLiteral("获取数据成功");
 
 class PortLossEndToEndTest : public EndToEndTest {
@@ -110,7 +109,7 @@ TEST_F(PortLossEndToEndTest, WithoutOpenTrueTheLossComesInOneBoxAndStaysInTheSta
     RecordProperty("status_bar_after_the_loss", texts(heard).toStdString());
     EXPECT_FALSE(heard.contains(kSuccess)) << texts(heard).toStdString();
     EXPECT_EQ(program.otherWindows(), QList<qulonglong>({box}));
-    EXPECT_EQ(program.pixel(kComLabelPixel), kRed);
+    EXPECT_EQ(program.pixel(ProgramUnderTest::kComLabelPixel), kRed);
     EXPECT_EQ(program.output().count("COM3 (" + link.toUtf8() + ") went away: the device hung up"),
               1)
         << program.output().toStdString();
@@ -137,7 +136,7 @@ TEST_F(PortLossEndToEndTest, WithoutOpenTrueTheLossComesInOneBoxAndStaysInTheSta
     EXPECT_EQ(
         program.output().count("COM3 (" + link.toUtf8() + ") is back: the port is open again"), 1)
         << program.output().toStdString();
-    EXPECT_EQ(program.pixel(kComLabelPixel), kRed);
+    EXPECT_EQ(program.pixel(ProgramUnderTest::kComLabelPixel), kRed);
     EXPECT_TRUE(program.otherWindows().isEmpty());
 }
 
@@ -199,7 +198,7 @@ TEST_F(PortLossEndToEndTest, WithOpenTrueLossAndReturnGoToTheStatusBarAndTheLogO
     EXPECT_EQ(output.count("COM3: looking for its device every 5 s to open it again"), 1)
         << output.toStdString();
     EXPECT_EQ(output.count(port + " is back: the port is open again"), 1) << output.toStdString();
-    EXPECT_EQ(program.pixel(kComLabelPixel), kRed);
+    EXPECT_EQ(program.pixel(ProgramUnderTest::kComLabelPixel), kRed);
     EXPECT_TRUE(program.otherWindows().isEmpty()) << "a box came up";
 }
 

@@ -18,7 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const QColor kRed(255, 0, 0);
-constexpr QPoint kComLabelPixel{193, 28}; // inside "COM", clear of its caption
 
 // --help and --version work without any display: the parser runs before the window's toolkit.
 TEST(TickerlumCommandLine, ExitCodesWithoutADisplay) {
@@ -196,7 +195,8 @@ TEST_F(ProgramConventionsTest, SignalsEndItWithThePortGivenBack) {
             program.start(quotes.baseUrl(), QString::fromStdString(line.slavePath()), &error))
             << error.toStdString();
         program.click(ProgramUnderTest::kComLabel);
-        ASSERT_TRUE(pollUntil([&] { return program.pixel(kComLabelPixel) == kRed; }, 10s))
+        ASSERT_TRUE(
+            pollUntil([&] { return program.pixel(ProgramUnderTest::kComLabelPixel) == kRed; }, 10s))
             << "the port did not open";
         ASSERT_FALSE(lineSettingsOf(line.slave()) == before) << "the port was not made raw";
         if (!row.code.isEmpty()) {

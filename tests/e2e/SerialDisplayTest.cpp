@@ -14,8 +14,6 @@ using Package = DevSimProcess::Package;
 
 const QColor kRed(255, 0, 0);
 const QColor kSkyBlue(166, 202, 240);
-// Inside the "COM" label, clear of its caption, at rest and pressed alike.
-constexpr QPoint kComLabelPixel{193, 28};
 
 // "top bottom text ..." for failure messages.
 std::string kinds(const QList<Package>& packages) {
@@ -54,11 +52,11 @@ TEST_F(EndToEndTest, ComShowsTheNameAtOnceAndEachFurtherMessageWaitsForTheDevice
     ASSERT_NO_FATAL_FAILURE(startAll({QStringLiteral("--quote"), QString::fromUtf8(kBaotou)},
                                      {QStringLiteral("--ack-delay"), QStringLiteral("300")}));
     ASSERT_NO_FATAL_FAILURE(addStock(QStringLiteral("600010"), 0));
-    ASSERT_EQ(program.pixel(kComLabelPixel), kSkyBlue);
+    ASSERT_EQ(program.pixel(ProgramUnderTest::kComLabelPixel), kSkyBlue);
 
     program.click(ProgramUnderTest::kComLabel);
-    EXPECT_TRUE(
-        pollUntil([&] { return program.pixel(kComLabelPixel) == kRed; }, std::chrono::seconds(10)))
+    EXPECT_TRUE(pollUntil([&] { return program.pixel(ProgramUnderTest::kComLabelPixel) == kRed; },
+                          std::chrono::seconds(10)))
         << "the COM label did not turn red";
 
     // Both bands of the name box's "Tickerlum" at once. No text message is composed yet, so the
@@ -194,7 +192,7 @@ TEST_F(EndToEndTest, ComOnAMissingPortAsksForSettingsStaysBlueAndSendsNothing) {
     program.click(ProgramUnderTest::kAutoLabel);
     const qulonglong warning = waitForOtherWindow();
     ASSERT_NE(warning, 0u) << "no warning from Auto with the port closed";
-    EXPECT_EQ(program.pixel(kComLabelPixel), kSkyBlue);
+    EXPECT_EQ(program.pixel(ProgramUnderTest::kComLabelPixel), kSkyBlue);
     program.pressKey(warning, QStringLiteral("Return"));
     ASSERT_TRUE(waitUntilGone(warning));
     EXPECT_EQ(kinds(device.packages()), "");

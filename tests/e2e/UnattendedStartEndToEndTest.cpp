@@ -18,7 +18,6 @@ using namespace std::chrono_literals;
 using Package = DevSimProcess::Package;
 
 const QColor kSkyBlue(166, 202, 240);
-constexpr QPoint kComLabelPixel{193, 28}; // inside "COM", clear of its caption
 
 // The rotation's text message of each pinned stock up to its per-cent sign, which "Add" writes
 // straight after the number and a refresh with a space before it.
@@ -123,7 +122,7 @@ TEST_F(UnattendedEndToEndTest, APortThatAppearsLaterIsOpenedWithoutABox) {
     // "Add", then the first tick's refresh: the rotation runs without a port.
     ASSERT_TRUE(quotes.waitForRequests(2, 15s));
     ASSERT_NO_FATAL_FAILURE(runUnattended(10s - std::chrono::milliseconds(sinceStart.elapsed())));
-    EXPECT_NE(program.pixel(kComLabelPixel), QColor(255, 0, 0));
+    EXPECT_NE(program.pixel(ProgramUnderTest::kComLabelPixel), QColor(255, 0, 0));
 
     ASSERT_TRUE(device.start({}, &error)) << error.toStdString();
     ASSERT_TRUE(QFile::link(device.devicePath(), link));
@@ -222,7 +221,7 @@ TEST_F(UnattendedEndToEndTest, WithoutAStartupSectionTheStartIsAsBefore) {
         ASSERT_NO_FATAL_FAILURE(addStock(QStringLiteral("600010"), 0));
         // The user's "Add" was the first request; the port is as closed as it was designed.
         EXPECT_EQ(requestedKeys().mid(requests), QStringList{"sh600010"});
-        EXPECT_EQ(program.pixel(kComLabelPixel), kSkyBlue);
+        EXPECT_EQ(program.pixel(ProgramUnderTest::kComLabelPixel), kSkyBlue);
         EXPECT_TRUE(device.packages().isEmpty());
         EXPECT_TRUE(program.otherWindows().isEmpty());
         program.stop();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "DisplayBuffers.h"
+#include "MainForm.h"
 
 #include <QColor>
 #include <QImage>
@@ -20,24 +22,29 @@ class XvfbSession;
 // window manager may frame, move and maximise it.
 class ProgramUnderTest {
 public:
-    // Designed places of the user panel's controls, in client coordinates.
-    static constexpr QRect kAddLabel{102, 24, 81, 36};
-    static constexpr QRect kComLabel{189, 24, 81, 36};
-    static constexpr QRect kAutoLabel{191, 81, 81, 36};
-    static constexpr QRect kCodeEdit{9, 36, 80, 21};
-    // The two items of the exchange group (9, 67, 80 x 54) lie in one column under its
-    // caption; these points are on their captions.
-    static constexpr QPoint kShanghaiItem{39, 93};
-    static constexpr QPoint kShenzhenItem{39, 108};
-    // On the first row of the stock list (8, 143, 263 x 257), below its column headers.
-    static constexpr QPoint kFirstRow{40, 179};
+    // The controls' places in client coordinates, from the window's form; ClickPointsTest
+    // holds the points that are not a control's whole place to the controls of the real window.
+    static constexpr QRect kAddLabel = MainForm::kLabel1Geometry;
+    static constexpr QRect kComLabel = MainForm::kLabel5Geometry;
+    static constexpr QRect kAutoLabel = MainForm::kLabel7Geometry;
+    static constexpr QRect kCodeEdit = MainForm::kLE1Geometry;
+    // Inside "COM", clear of its caption, at rest and pressed alike.
+    static constexpr QPoint kComLabelPixel = kComLabel.topLeft() + QPoint(4, 4);
+    // The two items of the exchange group lie in one column under its caption; these points
+    // are on their captions.
+    static constexpr QPoint kShanghaiItem = MainForm::kRG1Geometry.topLeft() + QPoint(30, 26);
+    static constexpr QPoint kShenzhenItem = MainForm::kRG1Geometry.topLeft() + QPoint(30, 41);
+    // On the first row of the stock list, below its column headers.
+    static constexpr QPoint kFirstRow = MainForm::kListView1Geometry.topLeft() + QPoint(32, 36);
     // The technical panel, in view only while the window is maximised.
-    static constexpr QRect kNameImage{306, 141, 84, 20}; // once Show has drawn the name
-    static constexpr QRect kNameBox{306, 111, 121, 24};
-    static constexpr QRect kUnusedEdit{306, 167, 225, 21};
-    static constexpr QRect kLog{306, 206, 226, 155};
-    static constexpr QRect kOpenButton{306, 375, 75, 25};
-    static constexpr QRect kSendButton{461, 375, 75, 25};
+    // The name's picture at the top left of its image, once Show has drawn it.
+    static constexpr QRect kNameImage{MainForm::kImage2Geometry.topLeft(),
+                                      QSize(kNameBitmapWidth, kNameBitmapHeight)};
+    static constexpr QRect kNameBox = MainForm::kEdit1Geometry;
+    static constexpr QRect kUnusedEdit = MainForm::kEdit2Geometry;
+    static constexpr QRect kLog = MainForm::kMemo1Geometry;
+    static constexpr QRect kOpenButton = MainForm::kButton1Geometry;
+    static constexpr QRect kSendButton = MainForm::kButton2Geometry;
 
     ProgramUnderTest(const XvfbSession& x, QString folder) : x_(x), folder_(std::move(folder)) {}
 
