@@ -4,12 +4,15 @@
 #include "HttpClient.h"
 #include "LogCapture.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,6 +20,27 @@ namespace {
 QByteArray fixture(const char* name) {
     QFile file(QStringLiteral(TICKERLUM_TLS_DIR "/") + QLatin1String(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Qt ends a QNetworkAccessManager's network thread when the manager goes, but its wait returns
+// before that thread has run its thread-local destructors, OpenSSL's among them. A process that
+// exits meanwhile runs OpenSSL's clean-up at exit against that thread's (a leak or a double free
+// under the sanitizers), so the test lets those threads end before it does.
+bool networkThreadsEnded() {
+    const QDeadlineTimer deadline(10000);
+    for (;;) {
+        bool running = false;
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+            running |= name.open(QIODevice::ReadOnly) && name.readAll().startsWith("QNetworkAccessM");
+        }
+        if (!running)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
 }
 
 // Answers every request on 127.0.0.1 with one quote over TLS, with the test certificate of
@@ -86,12 +110,15 @@ TEST(Https, TlsWorksWhereTheCertificateIsTrustedAndFailsWhereItIsNot) {
     QSslConfiguration trusting = saved;
     trusting.addCaCertificates(QSslCertificate::fromData(fixture("ca.pem")));
     QSslConfiguration::setDefaultConfiguration(trusting);
-    HttpClient client;
     QByteArray body;
-    EXPECT_NO_THROW(body = client.get(server.url()));
+    {
+        HttpClient client;
+        EXPECT_NO_THROW(body = client.get(server.url()));
+    }
     QSslConfiguration::setDefaultConfiguration(saved);
     EXPECT_TRUE(body.startsWith("var q_sh600010=\"x,")) << body.constData();
     EXPECT_GE(server.handshakes(), 1);
+    EXPECT_TRUE(networkThreadsEnded()) << "a network thread still runs after 10 seconds";
 }
 
 } // namespace
