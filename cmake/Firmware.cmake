@@ -44,3 +44,26 @@ ExternalProject_Add(firmware
     BUILD_BYPRODUCTS ${firmware_files}
     USES_TERMINAL_BUILD ON
     INSTALL_COMMAND "")
+
+# Where the emulated board is built too, the build also measures the firmware's third budget:
+# for each image, the longest time from a band frame's tail byte to its answer, in emulated
+# cycles, over the check's scripted frames (tickerlum-board-latency prints it and fails above its
+# budget). Measured again when the image or the check changes; the board stage runs it as well.
+if(TARGET tickerlum-board-latency)
+    set(latency_stamps)
+    foreach(image IN ITEMS tickerlum-display:64 tickerlum-display-128x32:32)
+        string(REPLACE ":" ";" image ${image})
+        list(GET image 0 name)
+        list(GET image 1 rows)
+        set(stamp ${TICKERLUM_FIRMWARE_DIR}/${name}.answer-time-checked)
+        add_custom_command(OUTPUT ${stamp}
+            COMMAND tickerlum-board-latency --firmware ${TICKERLUM_FIRMWARE_DIR}/${name}.elf
+                --rows ${rows}
+            COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+            DEPENDS tickerlum-board-latency ${TICKERLUM_FIRMWARE_DIR}/${name}.elf
+            COMMENT "The answer time of ${name} on the emulated board")
+        list(APPEND latency_stamps ${stamp})
+    endforeach()
+    add_custom_target(firmware-answer-time ALL DEPENDS ${latency_stamps})
+    add_dependencies(firmware-answer-time firmware)
+endif()
