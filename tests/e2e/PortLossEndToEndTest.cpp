@@ -67,6 +67,14 @@ protected:
         const qsizetype heard = a11y.statusHistory().size();
         ASSERT_TRUE(pollUntil([&] { return a11y.statusHistory().size() >= heard + 1; }, 10s));
     }
+    // How often a text came into the status bar: the bus may hear one showing of it twice in a
+    // row (see AccessibilityBus::watchStatusBar), so a run of it counts once.
+    static qsizetype showingsOf(const QStringList& history, const QString& text) {
+        qsizetype showings = 0;
+        for (qsizetype i = 0; i < history.size(); ++i)
+            showings += history[i] == text && (i == 0 || history[i - 1] != text) ? 1 : 0;
+        return showings;
+    }
     QString texts(const QStringList& history) const {
         return QStringLiteral("\"") + history.join(QStringLiteral("\" \"")) + QStringLiteral("\"");
     }
@@ -185,7 +193,7 @@ TEST_F(PortLossEndToEndTest, WithOpenTrueLossAndReturnGoToTheStatusBarAndTheLogO
     ASSERT_TRUE(pollUntil([&] { return a11y.statusText() == kSuccess; }, 10s));
     const QStringList sinceLoss = a11y.statusHistory().mid(atLoss);
     RecordProperty("status_bar_from_loss_to_return", texts(sinceLoss).toStdString());
-    EXPECT_EQ(sinceLoss.count(back), 1) << texts(sinceLoss).toStdString();
+    EXPECT_EQ(showingsOf(sinceLoss, back), 1) << texts(sinceLoss).toStdString();
     // Nothing but the loss, the refreshes' progress and the return until the first success.
     const qsizetype backAt = sinceLoss.indexOf(back);
     for (qsizetype i = 0; i < backAt; ++i)
