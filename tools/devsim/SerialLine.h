@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PseudoTerminal.h"
+
 #include <string>
 #include <termios.h>
 
@@ -22,14 +24,14 @@ public:
     // Non-blocking descriptor to poll, read and write.
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
-    bool isPseudoTerminal() const { return slave_ >= 0; }
+    bool isPseudoTerminal() const { return fd_ >= 0 && fd_ == pseudoTerminal_.fd(); }
     const std::string& error() const { return error_; }
 
 private:
     bool fail(const std::string& what);
 
+    PseudoTerminal pseudoTerminal_;
     int fd_ = -1;
-    int slave_ = -1;
     termios saved_{};
     bool restoreSaved_ = false;
     std::string path_;

@@ -1,5 +1,7 @@
 #include "PseudoTerminal.h"
 
+#include "RawLine.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -63,16 +65,8 @@ bool PseudoTerminal::open() {
         return fail("open " + path_);
     // The line discipline works on the program's side: raw, 9600 8N1, until the program
     // sets the port up itself.
-    termios tio{};
-    if (::tcgetattr(slave_, &tio) != 0)
-        return fail("tcgetattr " + path_);
-    ::cfmakeraw(&tio);
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CRTSCTS | CSIZE);
-    tio.c_cflag |= CS8 | CLOCAL | CREAD;
-    ::cfsetispeed(&tio, B9600);
-    ::cfsetospeed(&tio, B9600);
-    if (::tcsetattr(slave_, TCSANOW, &tio) != 0)
-        return fail("tcsetattr " + path_);
+    if (!makeRawLine(slave_))
+        return fail("termios " + path_);
     return true;
 }
 

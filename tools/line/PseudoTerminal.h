@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <string>
 
-// The board's end of the USB-serial bridge: a new raw pseudo-terminal whose other side a
-// program opens as its serial port. It keeps a descriptor of that side open itself, so the
-// program may close and open the port again without the line hanging up, as devsim's does.
+// A device's end of the line: a new raw pseudo-terminal whose other side a program opens as
+// its serial port (the simulated device's line, the emulated board's USB-serial bridge). It
+// keeps a descriptor of that side open itself, so the program may close and open the port
+// again without the line hanging up.
 class PseudoTerminal {
 public:
     PseudoTerminal() = default;
